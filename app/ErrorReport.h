@@ -1,0 +1,36 @@
+// Unexpected failures inside a procedure, and the error report a procedure returns for one.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vorn {
+
+// Numbers follow the classic runtime's codes so that reports read familiarly to support staff.
+inline constexpr std::int32_t kErrOverflow = 6;
+inline constexpr std::int32_t kErrOutOfMemory = 7;
+inline constexpr std::int32_t kErrSubscriptOutOfRange = 9;
+inline constexpr std::int32_t kErrInvalidPropertyValue = 380;
+inline constexpr std::int32_t kErrInternal = 51;
+
+// Thrown inside a procedure; never crosses a procedure boundary (each catches and reports).
+class RunError : public std::runtime_error {
+public:
+    RunError(std::int32_t lNumber, const std::string& sDescription)
+        : std::runtime_error(sDescription), number_(lNumber) {}
+    [[nodiscard]] std::int32_t Number() const noexcept { return number_; }
+
+private:
+    std::int32_t number_;
+};
+
+// "Function: <name>" CR LF "Number: <n>" CR LF "Description: <text>", nothing after it.
+std::string ErrorReport(std::string_view sFunction, std::int32_t lNumber,
+                        std::string_view sDescription);
+
+// Turns whatever is in flight inside a catch (...) block into the procedure's error report.
+std::string ErrorReportForCurrentException(std::string_view sFunction);
+
+}  // namespace vorn

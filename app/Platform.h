@@ -1,0 +1,69 @@
+// The two small interfaces through which the portable core reaches the window and the desktop.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vorn {
+
+// Message box styles and answers, with the platform's values.
+inline constexpr int kMbOk = 0;
+inline constexpr int kMbYesNo = 4;
+inline constexpr int kMbIconCritical = 16;
+inline constexpr int kIdYes = 6;
+inline constexpr const char* kMessageTitle = "VornArchive";
+
+// The status display of the fetch run. Operations act at once; a failing one throws RunError.
+class StatusWindow {
+public:
+    StatusWindow() = default;
+    StatusWindow(const StatusWindow&) = delete;
+    StatusWindow& operator=(const StatusWindow&) = delete;
+    StatusWindow(StatusWindow&&) = delete;
+    StatusWindow& operator=(StatusWindow&&) = delete;
+    virtual ~StatusWindow() = default;
+
+    virtual void SetStatusText(const std::string& sText) = 0;
+    virtual void SetProgressMin(float fMin) = 0;
+    virtual void SetProgressMax(float fMax) = 0;
+    virtual void SetProgressValue(float fValue) = 0;
+    [[nodiscard]] virtual float ProgressValue() const = 0;
+    // Processes the window messages pending now, then returns without waiting for more.
+    virtual void LetRepaint() = 0;
+
+    void AdvanceProgress() { SetProgressValue(ProgressValue() + 1.0F); }
+};
+
+// Everything else the core needs of the desktop: message boxes, process start, environment,
+// the executable's folder and the settings-file reader.
+class Desktop {
+public:
+    Desktop() = default;
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+    Desktop(Desktop&&) = delete;
+    Desktop& operator=(Desktop&&) = delete;
+    virtual ~Desktop() = default;
+
+    // Modal for the process; returns the button pressed (kIdYes for Yes).
+    virtual int ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) = 0;
+    // Starts a program from a command line as a new process, shown normally, without waiting.
+    // Throws RunError with the platform's number and description when the start fails.
+    virtual void StartProgram(const std::string& sCommandLine) = 0;
+    // An environment variable's value, or nothing when it is not set.
+    [[nodiscard]] virtual std::optional<std::string> Environment(const std::string& sName) = 0;
+    // The executable's folder as the platform reports it, without a trailing separator.
+    [[nodiscard]] virtual std::string ExecutableFolder() = 0;
+    // mdlRegistry.ReadIniString: never fails; any failure inside gives the empty text.
+    [[nodiscard]] virtual std::string ReadIniString(const std::string& sSection,
+                                                    const std::string& sKey,
+                                                    const std::string& sFile,
+                                                    const std::string& sDefault) = 0;
+};
+
+// Shows sPrompt with OK and the critical icon, titled "VornArchive".
+inline void ShowCritical(Desktop& desktop, const std::string& sPrompt) {
+    desktop.ShowMessage(sPrompt, kMbOk | kMbIconCritical, kMessageTitle);
+}
+
+}  // namespace vorn

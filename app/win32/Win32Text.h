@@ -1,0 +1,29 @@
+// Text conversions at the Win32 boundary, and GetLastError() turned into text in one place.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vorn::win32 {
+
+std::wstring Widen(std::string_view sUtf8);
+std::string Narrow(std::wstring_view sWide);
+
+// UTF-8 to and from the system's ANSI code page (CP_ACP), for the library and profile reader.
+std::string Utf8ToAnsi(std::string_view sUtf8);
+std::string AnsiToUtf8(std::string_view sAnsi);
+
+// The system's description of an error code, without the trailing line break.
+std::string SystemErrorText(DWORD dwError);
+
+// A failure just reported by the API: read GetLastError() at once, before anything else runs.
+struct LastError {
+    DWORD code;
+    std::string text;
+};
+LastError TakeLastError();
+
+}  // namespace vorn::win32

@@ -1,0 +1,150 @@
+// The archive client library's functions as typed pointers, and the one loader that finds them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The maker's library uses the stdcall convention; it only matters on 32-bit x86 Windows.
+#if defined(_WIN32) && !defined(_WIN64)
+#define VORN_CALL __stdcall
+#else
+#define VORN_CALL
+#endif
+
+namespace vorn {
+
+inline constexpr std::int32_t kReplyLength = 20000;
+inline constexpr const char* kLibraryFileName = "vorndmsclntlib.dll";
+
+// Text arguments are writable: each is a copy made for the one call.
+using PfnSetConnectInfo = std::int32_t(VORN_CALL*)(char* sHost, std::int32_t lPort);
+using PfnStart = std::int32_t(VORN_CALL*)();
+using PfnLogin2 = std::int32_t(VORN_CALL*)(char* sUser, char* sPassword, char* sModule,
+                                           char* pReply, std::int32_t lReplyLength);
+using PfnOpenArchiv = std::int32_t(VORN_CALL*)(char* sArchive, std::int32_t lFlags,
+                                               char* pReply, std::int32_t lReplyLength);
+using PfnSearchDocs4 = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sSearch,
+                                                char* sFields, std::int32_t lFlags,
+                                                std::int32_t lMaxDocs, char* pReply,
+                                                std::int32_t lReplyLength);
+using PfnGetNextLine2 = std::int32_t(VORN_CALL*)(char* pReply, std::int32_t lReplyLength);
+using PfnOpenDoc = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sDocumentId,
+                                            std::int32_t lFlags, char* pReply,
+                                            std::int32_t lReplyLength);
+using PfnListDocData = std::int32_t(VORN_CALL*)(std::int32_t lDocument, char* pReply,
+                                                std::int32_t lReplyLength);
+using PfnGetDataFile = std::int32_t(VORN_CALL*)(std::int32_t lDocument, char* sDataId,
+                                                char* sFileName, char* pReply,
+                                                std::int32_t lReplyLength);
+using PfnCloseDoc = std::int32_t(VORN_CALL*)(std::int32_t lArchive, std::int32_t lDocument,
+                                             char* pReply, std::int32_t lReplyLength);
+using PfnCloseArchiv = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* pReply,
+                                                std::int32_t lReplyLength);
+using PfnStop = std::int32_t(VORN_CALL*)();
+using PfnGetLastErrorMsg = std::int32_t(VORN_CALL*)(char* pReply, std::int32_t lReplyLength);
+
+// Index into the function table, in the order of the library's declarations.
+enum class VornFn : std::size_t {
+    SetConnectInfo,
+    Start,
+    Login2,
+    OpenArchiv,
+    SearchDocs4,
+    GetNextLine2,
+    OpenDoc,
+    ListDocData,
+    GetDataFile,
+    CloseDoc,
+    CloseArchiv,
+    Stop,
+    GetLastErrorMsg,
+    Count
+};
+
+inline constexpr std::array<const char*, static_cast<std::size_t>(VornFn::Count)> kVornFnNames = {
+    "vorndmsSetConnectInfo", "vorndmsStart",        "vorndmsLogin2",       "vorndmsOpenArchiv",
+    "vorndmsSearchDocs4",    "vorndmsGetNextLine2", "vorndmsOpenDoc",      "vorndmsListDocData",
+    "vorndmsGetDataFile",    "vorndmsCloseDoc",     "vorndmsCloseArchiv",  "vorndmsStop",
+    "vorndmsGetLastErrorMsg"};
+
+template <VornFn F> struct VornFnType;
+template <> struct VornFnType<VornFn::SetConnectInfo> { using type = PfnSetConnectInfo; };
+template <> struct VornFnType<VornFn::Start> { using type = PfnStart; };
+template <> struct VornFnType<VornFn::Login2> { using type = PfnLogin2; };
+template <> struct VornFnType<VornFn::OpenArchiv> { using type = PfnOpenArchiv; };
+template <> struct VornFnType<VornFn::SearchDocs4> { using type = PfnSearchDocs4; };
+template <> struct VornFnType<VornFn::GetNextLine2> { using type = PfnGetNextLine2; };
+template <> struct VornFnType<VornFn::OpenDoc> { using type = PfnOpenDoc; };
+template <> struct VornFnType<VornFn::ListDocData> { using type = PfnListDocData; };
+template <> struct VornFnType<VornFn::GetDataFile> { using type = PfnGetDataFile; };
+template <> struct VornFnType<VornFn::CloseDoc> { using type = PfnCloseDoc; };
+template <> struct VornFnType<VornFn::CloseArchiv> { using type = PfnCloseArchiv; };
+template <> struct VornFnType<VornFn::Stop> { using type = PfnStop; };
+template <> struct VornFnType<VornFn::GetLastErrorMsg> { using type = PfnGetLastErrorMsg; };
+
+// A generic function pointer: casting to it and back is well defined.
+using VornAnyFn = void (*)();
+
+// What the platform supplies: how to load the library, find an export, and convert texts
+// between UTF-8 and the system's ANSI code page.
+class VornModule {
+public:
+    VornModule() = default;
+    VornModule(const VornModule&) = delete;
+    VornModule& operator=(const VornModule&) = delete;
+    VornModule(VornModule&&) = delete;
+    VornModule& operator=(VornModule&&) = delete;
+    virtual ~VornModule() = default;
+
+    // Loads the library if not loaded yet. On failure returns false and leaves a description.
+    virtual bool Load(std::string& sWhy) = 0;
+    // The export by its exact name, or nullptr. Only called after a successful Load.
+    virtual VornAnyFn Find(const char* sName) = 0;
+    [[nodiscard]] virtual std::string ToAnsi(std::string_view sUtf8) const = 0;
+    [[nodiscard]] virtual std::string FromAnsi(std::string_view sAnsi) const = 0;
+};
+
+// The process's one lazy loader: loads at the first call, looks each function up at its first
+// call and keeps it, and tries again next time when a lookup failed. It also keeps the text of
+// the last local failure (library or export missing, bad port, no memory) so that
+// clsVornArchive, which keeps nothing, can report it through GetLastErrorMessage.
+class VornLibraryLoader {
+public:
+    static VornLibraryLoader& Instance();
+
+    // Replaces the module source and forgets every pointer found through the old one.
+    void Install(std::unique_ptr<VornModule> module);
+
+    // The typed function, or nullptr after recording a local failure naming it.
+    template <VornFn F> typename VornFnType<F>::type Get() {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): typed table of exports
+        return reinterpret_cast<typename VornFnType<F>::type>(Resolve(F));
+    }
+
+    [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const;
+    [[nodiscard]] std::string FromAnsi(std::string_view sAnsi) const;
+
+    void SetLocalFailure(std::string sDescription) { localFailure_ = std::move(sDescription); }
+    void ClearLocalFailure() { localFailure_.reset(); }
+    [[nodiscard]] const std::optional<std::string>& LocalFailure() const { return localFailure_; }
+
+private:
+    VornLibraryLoader() = default;
+    VornAnyFn Resolve(VornFn fn);
+
+    std::unique_ptr<VornModule> module_;
+    std::array<VornAnyFn, static_cast<std::size_t>(VornFn::Count)> table_{};
+    std::optional<std::string> localFailure_;
+};
+
+// Windows-1252, the ANSI code page of Western European Windows installations; used where the
+// platform has no code page of its own (the native build and its tests).
+std::string Utf8ToCp1252(std::string_view sUtf8);
+std::string Cp1252ToUtf8(std::string_view sAnsi);
+
+}  // namespace vorn

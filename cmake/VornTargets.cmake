@@ -1,0 +1,28 @@
+# Shared build settings: warnings as errors, GoogleTest from Debian's sources, test registration.
+
+function(vorn_warnings target)
+  target_compile_options(${target} PRIVATE
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion -Wold-style-cast
+    -Wnon-virtual-dtor -Woverloaded-virtual -Werror)
+endfunction()
+
+# Debian's googletest package ships the sources; building them ourselves works for MinGW too.
+macro(vorn_add_googletest)
+  set(VORN_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources")
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  add_subdirectory(${VORN_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  include(GoogleTest)
+endmacro()
+
+# Native test programs register each test; under Wine one process per program is far cheaper
+# than one per test, so a cross-built program is one CTest test.
+function(vorn_add_gtest target)
+  target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
+  vorn_warnings(${target})
+  if(CMAKE_CROSSCOMPILING)
+    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+  else()
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30)
+  endif()
+endfunction()

@@ -1,0 +1,19 @@
+// Opens the downloaded files in the viewer program, or says that nothing was found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "app/Platform.h"
+
+namespace vorn {
+
+// A double quote, the program path, a double quote, one space, the file path unquoted.
+std::string ViewerCommandLine(const std::string& sProgram, const std::string& sFile);
+
+// downloadedFiles is a growing list: element 0 is unused, entries stand at 1..n.
+// Throws RunError when a start fails; starts not yet made are then not made.
+void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std::string& sProgram,
+                     Desktop& desktop);
+
+}  // namespace vorn

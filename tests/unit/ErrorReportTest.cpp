@@ -1,0 +1,34 @@
+// The error report's exact form, shared by both procedures that return one.
+#include "app/ErrorReport.h"
+
+#include <gtest/gtest.h>
+
+#include <new>
+
+namespace vorn {
+namespace {
+
+TEST(ErrorReport, FormIsThreeLinesWithNothingAfterTheDescription) {
+    EXPECT_EQ(ErrorReport("FillSettings", 9, "Subscript out of range"),
+              "Function: FillSettings\r\nNumber: 9\r\nDescription: Subscript out of range");
+    EXPECT_EQ(ErrorReport("GetVornArchiveImage", -2147024894, "x"),
+              "Function: GetVornArchiveImage\r\nNumber: -2147024894\r\nDescription: x");
+}
+
+TEST(ErrorReport, CurrentExceptionKeepsNumberAndDescription) {
+    auto reportOf = [](auto thrower) {
+        try {
+            thrower();
+        } catch (...) {
+            return ErrorReportForCurrentException("F");
+        }
+        return std::string{};
+    };
+    EXPECT_EQ(reportOf([] { throw RunError(6, "Overflow"); }),
+              "Function: F\r\nNumber: 6\r\nDescription: Overflow");
+    EXPECT_EQ(reportOf([] { throw std::bad_alloc(); }),
+              "Function: F\r\nNumber: 7\r\nDescription: Out of memory");
+}
+
+}  // namespace
+}  // namespace vorn
