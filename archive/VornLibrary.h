@@ -26,12 +26,11 @@ using PfnSetConnectInfo = std::int32_t(VORN_CALL*)(char* sHost, std::int32_t lPo
 using PfnStart = std::int32_t(VORN_CALL*)();
 using PfnLogin2 = std::int32_t(VORN_CALL*)(char* sUser, char* sPassword, char* sModule,
                                            char* pReply, std::int32_t lReplyLength);
-using PfnOpenArchiv = std::int32_t(VORN_CALL*)(char* sArchive, std::int32_t lFlags,
-                                               char* pReply, std::int32_t lReplyLength);
-using PfnSearchDocs4 = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sSearch,
-                                                char* sFields, std::int32_t lFlags,
-                                                std::int32_t lMaxDocs, char* pReply,
-                                                std::int32_t lReplyLength);
+using PfnOpenArchiv = std::int32_t(VORN_CALL*)(char* sArchive, std::int32_t lFlags, char* pReply,
+                                               std::int32_t lReplyLength);
+using PfnSearchDocs4 = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sSearch, char* sFields,
+                                                std::int32_t lFlags, std::int32_t lMaxDocs,
+                                                char* pReply, std::int32_t lReplyLength);
 using PfnGetNextLine2 = std::int32_t(VORN_CALL*)(char* pReply, std::int32_t lReplyLength);
 using PfnOpenDoc = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sDocumentId,
                                             std::int32_t lFlags, char* pReply,
@@ -67,25 +66,65 @@ enum class VornFn : std::size_t {
 };
 
 inline constexpr std::array<const char*, static_cast<std::size_t>(VornFn::Count)> kVornFnNames = {
-    "vorndmsSetConnectInfo", "vorndmsStart",        "vorndmsLogin2",       "vorndmsOpenArchiv",
-    "vorndmsSearchDocs4",    "vorndmsGetNextLine2", "vorndmsOpenDoc",      "vorndmsListDocData",
-    "vorndmsGetDataFile",    "vorndmsCloseDoc",     "vorndmsCloseArchiv",  "vorndmsStop",
+    "vorndmsSetConnectInfo", "vorndmsStart",        "vorndmsLogin2",      "vorndmsOpenArchiv",
+    "vorndmsSearchDocs4",    "vorndmsGetNextLine2", "vorndmsOpenDoc",     "vorndmsListDocData",
+    "vorndmsGetDataFile",    "vorndmsCloseDoc",     "vorndmsCloseArchiv", "vorndmsStop",
     "vorndmsGetLastErrorMsg"};
 
-template <VornFn F> struct VornFnType;
-template <> struct VornFnType<VornFn::SetConnectInfo> { using type = PfnSetConnectInfo; };
-template <> struct VornFnType<VornFn::Start> { using type = PfnStart; };
-template <> struct VornFnType<VornFn::Login2> { using type = PfnLogin2; };
-template <> struct VornFnType<VornFn::OpenArchiv> { using type = PfnOpenArchiv; };
-template <> struct VornFnType<VornFn::SearchDocs4> { using type = PfnSearchDocs4; };
-template <> struct VornFnType<VornFn::GetNextLine2> { using type = PfnGetNextLine2; };
-template <> struct VornFnType<VornFn::OpenDoc> { using type = PfnOpenDoc; };
-template <> struct VornFnType<VornFn::ListDocData> { using type = PfnListDocData; };
-template <> struct VornFnType<VornFn::GetDataFile> { using type = PfnGetDataFile; };
-template <> struct VornFnType<VornFn::CloseDoc> { using type = PfnCloseDoc; };
-template <> struct VornFnType<VornFn::CloseArchiv> { using type = PfnCloseArchiv; };
-template <> struct VornFnType<VornFn::Stop> { using type = PfnStop; };
-template <> struct VornFnType<VornFn::GetLastErrorMsg> { using type = PfnGetLastErrorMsg; };
+template <VornFn F>
+struct VornFnType;
+template <>
+struct VornFnType<VornFn::SetConnectInfo> {
+    using type = PfnSetConnectInfo;
+};
+template <>
+struct VornFnType<VornFn::Start> {
+    using type = PfnStart;
+};
+template <>
+struct VornFnType<VornFn::Login2> {
+    using type = PfnLogin2;
+};
+template <>
+struct VornFnType<VornFn::OpenArchiv> {
+    using type = PfnOpenArchiv;
+};
+template <>
+struct VornFnType<VornFn::SearchDocs4> {
+    using type = PfnSearchDocs4;
+};
+template <>
+struct VornFnType<VornFn::GetNextLine2> {
+    using type = PfnGetNextLine2;
+};
+template <>
+struct VornFnType<VornFn::OpenDoc> {
+    using type = PfnOpenDoc;
+};
+template <>
+struct VornFnType<VornFn::ListDocData> {
+    using type = PfnListDocData;
+};
+template <>
+struct VornFnType<VornFn::GetDataFile> {
+    using type = PfnGetDataFile;
+};
+template <>
+struct VornFnType<VornFn::CloseDoc> {
+    using type = PfnCloseDoc;
+};
+template <>
+struct VornFnType<VornFn::CloseArchiv> {
+    using type = PfnCloseArchiv;
+};
+template <>
+struct VornFnType<VornFn::Stop> {
+    using type = PfnStop;
+};
+template <>
+struct VornFnType<VornFn::GetLastErrorMsg> {
+    using type = PfnGetLastErrorMsg;
+};
 
 // A generic function pointer: casting to it and back is well defined.
 using VornAnyFn = void (*)();
@@ -121,7 +160,8 @@ public:
     void Install(std::unique_ptr<VornModule> module);
 
     // The typed function, or nullptr after recording a local failure naming it.
-    template <VornFn F> typename VornFnType<F>::type Get() {
+    template <VornFn F>
+    typename VornFnType<F>::type Get() {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): typed table of exports
         return reinterpret_cast<typename VornFnType<F>::type>(Resolve(F));
     }

@@ -50,7 +50,8 @@ private:
 
 // Resolves F and runs `call` with it; a local failure (missing library or export, no memory)
 // gives kLocalFailure and leaves its description with the loader.
-template <VornFn F, typename Call> std::int32_t CallLibrary(Call&& call) {
+template <VornFn F, typename Call>
+std::int32_t CallLibrary(Call&& call) {
     try {
         auto fn = Library().Get<F>();
         if (fn == nullptr) {
@@ -68,7 +69,8 @@ template <VornFn F, typename Call> std::int32_t CallLibrary(Call&& call) {
 
 // The reply of a text-returning call, or "" when the result is negative or the reply is not
 // NUL-terminated within its 20000 bytes.
-template <VornFn F> std::string ReplyText() {
+template <VornFn F>
+std::string ReplyText() {
     try {
         ReplyBuffer reply;
         const std::int32_t result =
