@@ -1,11 +1,234 @@
-// The fetch run.
+// GetVornArchiveImage: one archive connection from connect to disconnect, then the hand-off.
 #include "fetch/FetchRun.h"
 
-namespace vorn {
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
-std::string GetVornArchiveImage(const LaunchSettings& /*settings*/, StatusWindow& /*window*/,
-                                Desktop& /*desktop*/) {
-    return {};
+#include "app/ErrorReport.h"
+#include "archive/clsVornArchive.h"
+#include "fetch/SearchStatement.h"
+#include "fetch/ViewerHandOff.h"
+
+namespace vorn {
+namespace {
+
+constexpr std::int32_t kOpenArchiveFlags = 9;
+constexpr std::int32_t kQueryFlags = 4;
+constexpr std::int32_t kMaxDocs = 20;
+constexpr std::int32_t kOpenDocumentFlags = 1;
+constexpr std::string_view kImageKind = "2000";
+constexpr const char* kDefaultExtension = ".TIF";
+constexpr const char* kBaseNamePrefix = "VORN_";
+// Listing columns: data id, extension source, kind code.
+constexpr std::size_t kFieldDataId = 0;
+constexpr std::size_t kFieldName = 3;
+constexpr std::size_t kFieldKind = 4;
+
+// The walks count with 16-bit integers; a longer list cannot be walked.
+std::size_t WalkLength(std::size_t highestIndex) {
+    if (highestIndex > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+        throw RunError(kErrOverflow, "Overflow");
+    }
+    return highestIndex;
+}
+
+// Every tab separates two fields, so empty fields keep their places.
+std::vector<std::string> SplitFields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos) {
+            return fields;
+        }
+        start = tab + 1;
+    }
+}
+
+std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
+
+std::string ExtensionOf(const std::string& field) {
+    const std::size_t dot = field.rfind('.');
+    return dot == std::string::npos ? std::string(kDefaultExtension) : field.substr(dot);
+}
+
+// A data id or extension that could lead the download out of the temporary folder.
+bool HasPathCharacter(std::string_view text) {
+    return text.find_first_of("\\/:") != std::string_view::npos;
+}
+
+// One call of GetVornArchiveImage; the steps follow the order in which the run takes them.
+class FetchRun {
+public:
+    FetchRun(const LaunchSettings& settings, StatusWindow& window, Desktop& desktop)
+        : settings_(settings), window_(window), desktop_(desktop) {}
+
+    void Run() {
+        // The lists exist before anything else happens, the statement before the connection.
+        if (settings_.sDocumentId.empty()) {
+            search_ = SearchStatement(settings_.sQuery, settings_.sArchive);
+        }
+        window_.SetProgressMin(1.0F);
+        window_.SetProgressMax(7.0F);
+        window_.SetProgressValue(1.0F);
+        Show("Opening connection...");
+        clsVornArchive& archive = archive_.emplace();
+        // Only 0 means connected; nothing more goes to the library after a failed connect.
+        if (archive.Connect(settings_.sHost, settings_.sPort) == 0) {
+            RunConnected(archive);
+        } else {
+            ShowLastError(archive);
+        }
+        HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+    }
+
+private:
+    void Show(const std::string& sText) {
+        window_.SetStatusText(sText);
+        window_.LetRepaint();
+    }
+
+    void ShowLastError(clsVornArchive& archive) {
+        ShowCritical(desktop_, archive.GetLastErrorMessage());
+    }
+
+    void RunConnected(clsVornArchive& archive) {
+        window_.AdvanceProgress();
+        Show("Verifying username and password...");
+        if (archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
+            window_.AdvanceProgress();
+            Show("Opening archive...");
+            const std::int32_t lArchive =
+                archive.OpenArchive(settings_.sArchive, kOpenArchiveFlags);
+            if (lArchive >= 0) {
+                RunInArchive(archive, lArchive);
+            } else {
+                ShowLastError(archive);
+            }
+        }
+        window_.AdvanceProgress();
+        Show("Closing connection...");
+        archive.Disconnect();
+    }
+
+    void RunInArchive(clsVornArchive& archive, std::int32_t lArchive) {
+        FindDocuments(archive, lArchive);
+        window_.AdvanceProgress();
+        window_.LetRepaint();
+        const std::size_t count = WalkLength(documentIds_.size() - 1);
+        for (std::size_t i = 1; i <= count; ++i) {
+            FetchDocument(archive, lArchive, documentIds_.at(i));
+        }
+        window_.AdvanceProgress();
+        Show("Closing archive...");
+        archive.CloseArchive(lArchive);
+    }
+
+    void FindDocuments(clsVornArchive& archive, std::int32_t lArchive) {
+        if (!settings_.sDocumentId.empty()) {
+            documentIds_.push_back(settings_.sDocumentId);
+            return;
+        }
+        window_.AdvanceProgress();
+        Show("Querying documents...");
+        if (search_.empty()) {
+            return;  // no usable statement: the same as a search that found nothing
+        }
+        if (archive.QueryDocuments(lArchive, search_, kSearchFields, kQueryFlags, kMaxDocs) < 0) {
+            ShowLastError(archive);
+            return;
+        }
+        // The first line of a search result carries no document.
+        if (archive.GetNextLine().empty()) {
+            return;
+        }
+        for (std::string line = archive.GetNextLine(); !line.empty();
+             line = archive.GetNextLine()) {
+            documentIds_.push_back(FirstField(line));
+        }
+    }
+
+    void FetchDocument(clsVornArchive& archive, std::int32_t lArchive,
+                       const std::string& sDocumentId) {
+        Show("Opening documents...");
+        const std::int32_t lDocument =
+            archive.OpenDocument(lArchive, sDocumentId, kOpenDocumentFlags);
+        if (lDocument < 0) {
+            return;  // passed over without a message, and nothing to close
+        }
+        if (archive.ListDocumentDatas(lDocument) >= 0) {
+            dataFiles_.resize(1);
+            ReadListing(archive, sDocumentId);
+            Download(archive, lDocument);
+        } else {
+            ShowLastError(archive);
+        }
+        Show("Closing documents...");
+        archive.CloseDocument(lArchive, lDocument);
+    }
+
+    // The whole listing is read before the first download: the library keeps one listing only.
+    void ReadListing(clsVornArchive& archive, const std::string& sDocumentId) {
+        for (std::string line = archive.GetNextLine(); !line.empty();
+             line = archive.GetNextLine()) {
+            const std::vector<std::string> fields = SplitFields(line);
+            if (fields.size() <= kFieldKind) {
+                throw RunError(kErrSubscriptOutOfRange, "Subscript out of range");
+            }
+            if (fields[kFieldKind] != kImageKind) {
+                continue;
+            }
+            const std::string& dataId = fields[kFieldDataId];
+            std::string extension = ExtensionOf(fields[kFieldName]);
+            if (HasPathCharacter(dataId) || HasPathCharacter(extension)) {
+                continue;
+            }
+            dataFiles_.push_back({dataId, sDocumentId, kBaseNamePrefix + dataId,
+                                  std::move(extension),
+                                  desktop_.Environment("TEMP").value_or(std::string{})});
+        }
+    }
+
+    void Download(clsVornArchive& archive, std::int32_t lDocument) {
+        const std::size_t count = WalkLength(dataFiles_.size() - 1);
+        for (std::size_t i = 1; i <= count; ++i) {
+            const DataFileEntry& entry = dataFiles_.at(i);
+            std::string path = entry.Folder + "\\" + entry.BaseName + entry.Extension;
+            if (archive.GetDataFile(lDocument, entry.DataId, path) > 0) {
+                Show("Downloading files...");
+                downloadedFiles_.push_back(std::move(path));
+            }
+        }
+    }
+
+    const LaunchSettings& settings_;
+    StatusWindow& window_;
+    Desktop& desktop_;
+    // Growing lists: element 0 stays empty and unread, entries stand at 1..highest index.
+    std::vector<std::string> documentIds_ = std::vector<std::string>(1);
+    std::vector<DataFileEntry> dataFiles_ = std::vector<DataFileEntry>(1);
+    std::vector<std::string> downloadedFiles_ = std::vector<std::string>(1);
+    std::string search_;
+    std::optional<clsVornArchive> archive_;
+};
+
+}  // namespace
+
+std::string GetVornArchiveImage(const LaunchSettings& settings, StatusWindow& window,
+                                Desktop& desktop) {
+    try {
+        FetchRun run(settings, window, desktop);
+        run.Run();
+        return {};
+    } catch (...) {
+        return ErrorReportForCurrentException("GetVornArchiveImage");
+    }
 }
 
 }  // namespace vorn
