@@ -1,0 +1,101 @@
+// Each desktop operation is one W call; failures become RunError with the system's description.
+#include "app/win32/Win32Desktop.h"
+
+#include <cstdint>
+
+#include "app/ErrorReport.h"
+#include "app/win32/Handles.h"
+#include "app/win32/Win32Text.h"
+#include "app/win32/mdlRegistry.h"
+
+namespace vorn::win32 {
+namespace {
+
+// Longest path the W calls can return, in UTF-16 units.
+constexpr std::size_t kLongestPath = 32768;
+
+[[noreturn]] void ThrowRunError(const LastError& error) {
+    throw RunError(static_cast<std::int32_t>(error.code), error.text);
+}
+
+}  // namespace
+
+int Win32Desktop::ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) {
+    const UINT style = static_cast<UINT>(lStyle) | (owner_ != nullptr ? 0U : UINT{MB_TASKMODAL});
+    return MessageBoxW(owner_, Widen(sPrompt).c_str(), Widen(sTitle).c_str(), style);
+}
+
+void Win32Desktop::StartProgram(const std::string& sCommandLine) {
+    // CreateProcessW may write into its command line, so it gets a copy of its own.
+    std::wstring commandLine = Widen(sCommandLine);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    PROCESS_INFORMATION process{};
+    if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                       &startup, &process) == 0) {
+        ThrowRunError(TakeLastError());
+    }
+    // Not waited for: the program outlives this one.
+    const UniqueHandle thread(process.hThread);
+    const UniqueHandle started(process.hProcess);
+}
+
+std::optional<std::string> Win32Desktop::Environment(const std::string& sName) {
+    const std::wstring name = Widen(sName);
+    std::wstring value(256, L'\0');
+    for (;;) {
+        // 0 is both "not set" and "set to nothing"; only the error code tells them apart.
+        SetLastError(ERROR_SUCCESS);
+        const DWORD length =
+            GetEnvironmentVariableW(name.c_str(), value.data(), static_cast<DWORD>(value.size()));
+        if (length == 0) {
+            const LastError error = TakeLastError();
+            if (error.code == ERROR_ENVVAR_NOT_FOUND) {
+                return std::nullopt;
+            }
+            if (error.code != ERROR_SUCCESS) {
+                ThrowRunError(error);
+            }
+            return std::string{};
+        }
+        if (length < value.size()) {
+            value.resize(length);
+            return Narrow(value);
+        }
+        // Too small: length is the size needed, closing NUL included. The value may grow
+        // again before the next call, hence the loop.
+        value.resize(length);
+    }
+}
+
+std::string Win32Desktop::ExecutableFolder() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            ThrowRunError(TakeLastError());
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        // A full buffer means the path was cut short.
+        if (path.size() >= kLongestPath) {
+            ThrowRunError({ERROR_INSUFFICIENT_BUFFER, SystemErrorText(ERROR_INSUFFICIENT_BUFFER)});
+        }
+        path.resize(path.size() * 2);
+    }
+    const std::size_t separator = path.find_last_of(L"\\/");
+    path.resize(separator == std::wstring::npos ? 0 : separator);
+    return Narrow(path);
+}
+
+std::string Win32Desktop::ReadIniString(const std::string& sSection, const std::string& sKey,
+                                        const std::string& sFile, const std::string& sDefault) {
+    return mdlRegistry::ReadIniString(sSection, sKey, sFile, sDefault);
+}
+
+}  // namespace vorn::win32

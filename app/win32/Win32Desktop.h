@@ -1,0 +1,30 @@
+// The desktop on Win32: message boxes, process start, environment, executable folder, INI file.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+#include "app/Platform.h"
+
+namespace vorn::win32 {
+
+class Win32Desktop final : public Desktop {
+public:
+    // Message boxes belong to this window once it exists; before that they are task-modal.
+    void SetOwner(HWND owner) noexcept { owner_ = owner; }
+
+    int ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) override;
+    void StartProgram(const std::string& sCommandLine) override;
+    [[nodiscard]] std::optional<std::string> Environment(const std::string& sName) override;
+    [[nodiscard]] std::string ExecutableFolder() override;
+    [[nodiscard]] std::string ReadIniString(const std::string& sSection, const std::string& sKey,
+                                            const std::string& sFile,
+                                            const std::string& sDefault) override;
+
+private:
+    HWND owner_ = nullptr;
+};
+
+}  // namespace vorn::win32
