@@ -1,0 +1,10 @@
+// Resource ids shared by the resource script and the code.
+#pragma once
+
+#define VORN_IDI_APP 1
+
+#ifndef RC_INVOKED
+namespace vorn::win32 {
+inline constexpr unsigned short kAppIconId = VORN_IDI_APP;
+}  // namespace vorn::win32
+#endif

@@ -1,0 +1,323 @@
+// frmMain: a plain Win32 top-level window with a STATIC label and a common-controls progress bar.
+#include "app/win32/frmMain.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "app/ErrorReport.h"
+#include "app/RunDriver.h"
+#include "app/win32/Resources.h"
+#include "app/win32/Win32Text.h"
+#include "fetch/FetchRun.h"
+#include "fetch/SearchStatement.h"
+
+namespace vorn::win32 {
+namespace {
+
+constexpr UINT kDefaultDpi = 96;
+// Posted on the first activation, so that the window is painted before the run blocks it.
+constexpr UINT kMsgFormActivate = WM_APP + 1;
+
+[[noreturn]] void ThrowLastError() {
+    const LastError error = TakeLastError();
+    throw RunError(static_cast<std::int32_t>(error.code), error.text);
+}
+
+LPCWSTR ResourceId(WORD id) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): MAKEINTRESOURCE
+    return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id));
+}
+
+int Scale(int pixelsAt96, UINT dpi) {
+    return MulDiv(pixelsAt96, static_cast<int>(dpi), static_cast<int>(kDefaultDpi));
+}
+
+UINT ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    if (screen == nullptr) {
+        return kDefaultDpi;
+    }
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi > 0 ? static_cast<UINT>(dpi) : kDefaultDpi;
+}
+
+// The bar takes integer positions; values beyond the int range are pinned to its ends.
+int ToBarUnits(float value) {
+    constexpr float kLimit = 2147483520.0F;  // the largest float below 2^31
+    return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
+}
+
+void CheckNumber(float value) {
+    if (std::isnan(value)) {
+        throw RunError(kErrInvalidPropertyValue, "Invalid property value");
+    }
+}
+
+void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof(windowClass);
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = instance;
+    // Shared icons belong to the system: nothing to free.
+    windowClass.hIcon = static_cast<HICON>(LoadImageW(instance, ResourceId(kAppIconId), IMAGE_ICON,
+                                                      GetSystemMetrics(SM_CXICON),
+                                                      GetSystemMetrics(SM_CYICON), LR_SHARED));
+    windowClass.hIconSm = static_cast<HICON>(LoadImageW(instance, ResourceId(kAppIconId),
+                                                        IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                        GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+    windowClass.hCursor =
+        static_cast<HCURSOR>(LoadImageW(nullptr, ResourceId(32512 /* OCR_NORMAL */), IMAGE_CURSOR,
+                                        0, 0, LR_SHARED | LR_DEFAULTSIZE));
+    windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
+    windowClass.lpszClassName = kMainClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        const LastError error = TakeLastError();
+        if (error.code != ERROR_CLASS_ALREADY_EXISTS) {
+            throw RunError(static_cast<std::int32_t>(error.code), error.text);
+        }
+    }
+}
+
+// Gives the window the client size wanted, whatever its frame measures at the current DPI.
+void FitClient(HWND hwnd, int width, int height) {
+    RECT window{};
+    RECT client{};
+    GetWindowRect(hwnd, &window);
+    GetClientRect(hwnd, &client);
+    const int frameWidth = (window.right - window.left) - (client.right - client.left);
+    const int frameHeight = (window.bottom - window.top) - (client.bottom - client.top);
+    SetWindowPos(hwnd, nullptr, 0, 0, width + frameWidth, height + frameHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void CentreOnScreen(HWND hwnd) {
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    const int width = window.right - window.left;
+    const int height = window.bottom - window.top;
+    SetWindowPos(hwnd, nullptr, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+}  // namespace
+
+frmMain::frmMain(Desktop& desktop, std::string sArguments)
+    : desktop_(desktop), arguments_(std::move(sArguments)) {
+    INITCOMMONCONTROLSEX controls{};
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterWindowClass(instance, &frmMain::WindowProc);
+
+    const UINT dpi = ScreenDpi();
+    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
+    AdjustWindowRectEx(&frame, kMainStyle, FALSE, 0);
+    // WM_NCCREATE stores the window handle in hwnd_.
+    if (CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+                        instance, this) == nullptr) {
+        ThrowLastError();
+    }
+    try {
+        CreateControls();
+    } catch (...) {
+        DestroyWindow(hwnd_);
+        throw;
+    }
+    Layout(dpi);
+    CentreOnScreen(hwnd_);
+}
+
+frmMain::~frmMain() {
+    if (hwnd_ != nullptr) {
+        DestroyWindow(hwnd_);
+    }
+}
+
+void frmMain::CreateControls() {
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): ids
+    label_ = CreateWindowExW(0, L"STATIC", L"lblDescription", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
+                             0, 0, hwnd_, reinterpret_cast<HMENU>(kLabelId), instance, nullptr);
+    if (label_ == nullptr) {
+        ThrowLastError();
+    }
+    bar_ = CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, hwnd_,
+                           reinterpret_cast<HMENU>(kBarId), instance, nullptr);
+    if (bar_ == nullptr) {
+        ThrowLastError();
+    }
+    // The platform's default GUI font; the bar has no text but takes the same font.
+    const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    SendMessageW(label_, WM_SETFONT, font, FALSE);
+    SendMessageW(bar_, WM_SETFONT, font, FALSE);
+    ApplyRange();
+}
+
+void frmMain::Layout(UINT dpi) {
+    FitClient(hwnd_, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi));
+    MoveWindow(label_, Scale(kControlLeft, dpi), Scale(kLabelTop, dpi), Scale(kControlWidth, dpi),
+               Scale(kControlHeight, dpi), TRUE);
+    MoveWindow(bar_, Scale(kControlLeft, dpi), Scale(kBarTop, dpi), Scale(kControlWidth, dpi),
+               Scale(kControlHeight, dpi), TRUE);
+}
+
+void frmMain::Show(int nCmdShow) {
+    ShowWindow(hwnd_, nCmdShow);
+    UpdateWindow(hwnd_);
+    // A show state that does not activate would leave the run waiting for ever; start it anyway.
+    if (!activated_ && GetActiveWindow() != hwnd_) {
+        activated_ = true;
+        PostMessageW(hwnd_, kMsgFormActivate, 0, 0);
+    }
+}
+
+std::string frmMain::FillSettings(std::string_view sArguments) {
+    return vorn::FillSettings(sArguments, settings_, desktop_);
+}
+
+std::string frmMain::GetVornArchiveImage() {
+    return vorn::GetVornArchiveImage(settings_, *this, desktop_);
+}
+
+std::string frmMain::BuildCondition(std::string_view sQuery) {
+    return vorn::BuildCondition(sQuery);
+}
+
+void frmMain::Form_Activate() {
+    try {
+        RunDriver(arguments_, settings_, *this, desktop_);
+    } catch (...) {
+        // The procedures report their own failures; nothing may unwind through the window
+        // procedure, so whatever still escapes is reported the same way before unloading.
+        try {
+            ShowCritical(desktop_, ErrorReportForCurrentException("Form_Activate"));
+        } catch (...) {  // NOLINT(bugprone-empty-catch): unloading must go ahead regardless
+        }
+    }
+    runOver_ = true;
+    DestroyWindow(hwnd_);
+}
+
+void frmMain::SetStatusText(const std::string& sText) {
+    SetWindowTextW(label_, Widen(sText).c_str());
+}
+
+void frmMain::SetProgressMin(float fMin) {
+    CheckNumber(fMin);
+    min_ = fMin;
+    ApplyRange();
+}
+
+void frmMain::SetProgressMax(float fMax) {
+    CheckNumber(fMax);
+    max_ = fMax;
+    ApplyRange();
+}
+
+void frmMain::SetProgressValue(float fValue) {
+    // Written so that NaN fails as well.
+    if (!(fValue >= min_ && fValue <= max_)) {
+        throw RunError(kErrInvalidPropertyValue, "Invalid property value");
+    }
+    value_ = fValue;
+    SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(ToBarUnits(value_)), 0);
+}
+
+// A new range pulls the value inside it, as the control does with its position.
+void frmMain::ApplyRange() {
+    if (min_ <= max_) {
+        value_ = std::clamp(value_, min_, max_);
+    }
+    SendMessageW(bar_, PBM_SETRANGE32, static_cast<WPARAM>(ToBarUnits(min_)),
+                 static_cast<LPARAM>(ToBarUnits(max_)));
+    SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(ToBarUnits(value_)), 0);
+}
+
+void frmMain::LetRepaint() {
+    // A quit request belongs to the message loop after the run: keep it for that loop.
+    std::optional<WPARAM> quit;
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (message.message == WM_QUIT) {
+            quit = message.wParam;
+            continue;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    if (quit.has_value()) {
+        PostQuitMessage(static_cast<int>(*quit));
+    }
+}
+
+LRESULT CALLBACK frmMain::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    if (message == WM_NCCREATE) {
+        const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        auto* self = static_cast<frmMain*>(create->lpCreateParams);
+        self->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    auto* self = reinterpret_cast<frmMain*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    if (self == nullptr) {
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->HandleMessage(message, wParam, lParam);
+}
+
+LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && !activated_ && IsWindowVisible(hwnd_) != FALSE) {
+                activated_ = true;
+                PostMessageW(hwnd_, kMsgFormActivate, 0, 0);
+            }
+            break;
+        case kMsgFormActivate:
+            Form_Activate();
+            return 0;
+        case WM_CLOSE:
+            // The run holds on to the window until it is over, and then unloads it itself.
+            if (!runOver_) {
+                return 0;
+            }
+            break;
+        case WM_DPICHANGED: {
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+            const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+            SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                         suggested->right - suggested->left, suggested->bottom - suggested->top,
+                         SWP_NOZORDER | SWP_NOACTIVATE);
+            Layout(HIWORD(wParam));
+            return 0;
+        }
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        case WM_NCDESTROY: {
+            HWND hwnd = hwnd_;
+            SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+            hwnd_ = nullptr;
+            label_ = nullptr;
+            bar_ = nullptr;
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+        }
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+}  // namespace vorn::win32
