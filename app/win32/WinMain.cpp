@@ -1,7 +1,37 @@
-// Entry point of the Windows program.
+// Entry point of the Windows program: library source, desktop, frmMain and its message loop.
 #include <windows.h>
 
+#include "app/ErrorReport.h"
+#include "app/Platform.h"
+#include "app/win32/CommandLine.h"
+#include "app/win32/Win32Desktop.h"
+#include "app/win32/Win32Text.h"
+#include "app/win32/frmMain.h"
+#include "archive/VornLibrary.h"
+#include "archive/win32/Win32VornModule.h"
+
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
-                    int /*show*/) {
+                    int nCmdShow) {
+    vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
+    vorn::win32::Win32Desktop desktop;
+    try {
+        // GetCommandLineW rather than wWinMain's argument: the runtime's skipping of the
+        // program name is not ours to rely on.
+        vorn::win32::frmMain window(
+            desktop, vorn::win32::Narrow(vorn::win32::ArgumentText(GetCommandLineW())));
+        desktop.SetOwner(window.Handle());
+        window.Show(nCmdShow);
+        MSG message{};
+        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    } catch (...) {
+        // Only the window's creation can get here; without a window there is no run.
+        desktop.SetOwner(nullptr);
+        vorn::ShowCritical(desktop, vorn::ErrorReportForCurrentException("WinMain"));
+        return 1;
+    }
+    // The run's outcome is reported to the user, not to the caller.
     return 0;
 }
