@@ -1,0 +1,16 @@
+// The program's version, defined once by the build from the project version.
+#pragma once
+
+// The build passes VORN_VERSION_MAJOR, _MINOR and _PATCH (CMake's PROJECT_VERSION_*).
+#if !defined(VORN_VERSION_MAJOR) || !defined(VORN_VERSION_MINOR) || !defined(VORN_VERSION_PATCH)
+#error "VORN_VERSION_MAJOR, VORN_VERSION_MINOR and VORN_VERSION_PATCH must be defined"
+#endif
+
+#define VORN_STRINGIFY_(x) #x
+#define VORN_STRINGIFY(x) VORN_STRINGIFY_(x)
+
+// Four-part form of VERSIONINFO's FILEVERSION and PRODUCTVERSION.
+#define VORN_VERSION_NUMBERS VORN_VERSION_MAJOR, VORN_VERSION_MINOR, VORN_VERSION_PATCH, 0
+#define VORN_VERSION_TEXT              \
+    VORN_STRINGIFY(VORN_VERSION_MAJOR) \
+    "." VORN_STRINGIFY(VORN_VERSION_MINOR) "." VORN_STRINGIFY(VORN_VERSION_PATCH)
