@@ -5,3 +5,45 @@ add_executable(msgbox_answer ${CMAKE_CURRENT_LIST_DIR}/tools/msgbox_answer.cpp)
 target_compile_definitions(msgbox_answer PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
 target_link_options(msgbox_answer PRIVATE -municode)
 vorn_warnings(msgbox_answer)
+
+# Stand-ins for the archive client library, named apart from vorndmsclntlib.dll so that the
+# standard DLL search never finds them beside the test program; tests copy them in place.
+set(VORN_LIBRARY_EXPORTS
+    vorndmsSetConnectInfo vorndmsStart vorndmsLogin2 vorndmsOpenArchiv vorndmsSearchDocs4
+    vorndmsGetNextLine2 vorndmsOpenDoc vorndmsListDocData vorndmsGetDataFile vorndmsCloseDoc
+    vorndmsCloseArchiv vorndmsStop vorndmsGetLastErrorMsg)
+function(vorn_fixture_library target def)
+  add_library(${target} SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/fixture_vornlib.cpp
+                               ${CMAKE_CURRENT_LIST_DIR}/fixtures/${def})
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    # The .def names are plain; stdcall symbols carry @n, which the fixup links them to.
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+  vorn_warnings(${target})
+endfunction()
+vorn_fixture_library(fixture_vornlib_full fixture_vornlib_full.def)
+vorn_fixture_library(fixture_vornlib_noopendoc fixture_vornlib_noopendoc.def)
+target_compile_definitions(fixture_vornlib_noopendoc PRIVATE FIXTURE_WITHOUT_OPENDOC)
+
+# The exports must carry the library's plain names, as GetProcAddress is given them.
+set(VORN_LIBRARY_EXPORTS_BUT_OPENDOC ${VORN_LIBRARY_EXPORTS})
+list(REMOVE_ITEM VORN_LIBRARY_EXPORTS_BUT_OPENDOC vorndmsOpenDoc)
+add_test(NAME fixture_vornlib_full_exports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:fixture_vornlib_full>
+                 "-DNAMES=${VORN_LIBRARY_EXPORTS}" -P ${CMAKE_CURRENT_LIST_DIR}/tools/check_exports.cmake)
+add_test(NAME fixture_vornlib_noopendoc_exports
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP}
+                 -DDLL=$<TARGET_FILE:fixture_vornlib_noopendoc>
+                 "-DNAMES=${VORN_LIBRARY_EXPORTS_BUT_OPENDOC}"
+                 -P ${CMAKE_CURRENT_LIST_DIR}/tools/check_exports.cmake)
+
+# Stand-in for the viewer: records its command line and how it was shown.
+add_executable(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
+target_compile_definitions(print_cmdline PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+target_link_options(print_cmdline PRIVATE -municode)
+vorn_warnings(print_cmdline)
+
+# win_tests finds these beside itself.
+add_dependencies(win_tests msgbox_answer print_cmdline fixture_vornlib_full fixture_vornlib_noopendoc)
