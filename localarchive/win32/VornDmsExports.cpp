@@ -1,0 +1,221 @@
+// The DLL's 13 exports, each forwarding to the one library object made at the first call.
+#include <windows.h>
+//
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <type_traits>
+
+#include "archive/VornLibrary.h"
+#include "localarchive/LocalArchive.h"
+
+namespace {
+
+std::wstring ToWide(UINT codePage, std::string_view s) {
+    if (s.empty() || s.size() > 0x7FFFFFFF) {
+        return {};
+    }
+    const int length = static_cast<int>(s.size());
+    const int needed = MultiByteToWideChar(codePage, 0, s.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
+    MultiByteToWideChar(codePage, 0, s.data(), length, wide.data(), needed);
+    return wide;
+}
+
+std::string FromWide(UINT codePage, std::wstring_view w) {
+    if (w.empty() || w.size() > 0x7FFFFFFF) {
+        return {};
+    }
+    const int length = static_cast<int>(w.size());
+    const int needed =
+        WideCharToMultiByte(codePage, 0, w.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string narrow(static_cast<std::size_t>(needed), '\0');
+    WideCharToMultiByte(codePage, 0, w.data(), length, narrow.data(), needed, nullptr, nullptr);
+    return narrow;
+}
+
+std::string AnsiToUtf8(std::string_view s) { return FromWide(CP_UTF8, ToWide(CP_ACP, s)); }
+std::string Utf8ToAnsi(std::string_view s) { return FromWide(CP_ACP, ToWide(CP_UTF8, s)); }
+
+// The settings file lies beside this DLL, wherever the process loaded it from.
+std::filesystem::path OwnFolder() {
+    static const int anchor = 0;
+    HMODULE self = nullptr;
+    if (GetModuleHandleExW(
+            GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            reinterpret_cast<LPCWSTR>(&anchor), &self) == 0) {
+        return {};
+    }
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return std::filesystem::path(path).parent_path();
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+constexpr std::wstring_view kFetcherCaption = L"VornArchive Document Fetcher";
+
+struct WindowSearch {
+    DWORD process = 0;
+    HWND found = nullptr;
+};
+
+BOOL CALLBACK FindFetcherWindow(HWND hwnd, LPARAM lParam) {
+    auto& search = *reinterpret_cast<WindowSearch*>(lParam);
+    DWORD process = 0;
+    GetWindowThreadProcessId(hwnd, &process);
+    if (process != search.process) {
+        return TRUE;
+    }
+    std::wstring caption(kFetcherCaption.size() + 2, L'\0');
+    const int length = GetWindowTextW(hwnd, caption.data(), static_cast<int>(caption.size()));
+    if (std::wstring_view(caption.data(), static_cast<std::size_t>(std::max(length, 0))) !=
+        kFetcherCaption) {
+        return TRUE;
+    }
+    search.found = hwnd;
+    return FALSE;
+}
+
+std::string WindowText(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    const int length = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<std::size_t>(std::max(length, 0)));
+    return FromWide(CP_UTF8, text);
+}
+
+// The calling process's fetcher window: its status label and progress position.
+vorn::local::WindowState ReadFetcherWindow() {
+    WindowSearch search{GetCurrentProcessId(), nullptr};
+    EnumWindows(FindFetcherWindow, reinterpret_cast<LPARAM>(&search));
+    vorn::local::WindowState state;
+    if (search.found == nullptr) {
+        return state;
+    }
+    if (HWND label = FindWindowExW(search.found, nullptr, L"Static", nullptr); label != nullptr) {
+        state.status = WindowText(label);
+    }
+    if (HWND bar = FindWindowExW(search.found, nullptr, PROGRESS_CLASSW, nullptr); bar != nullptr) {
+        state.progress = std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0));
+    }
+    return state;
+}
+
+// A DLL standing in for a stateful library: its state is one object for the process.
+vorn::local::LocalArchiveLibrary& Library() {
+    static vorn::local::LocalArchiveLibrary library(vorn::local::Environment{
+        OwnFolder() / vorn::local::kSettingsFileName, AnsiToUtf8, Utf8ToAnsi, ReadFetcherWindow});
+    return library;
+}
+
+// No failure may cross into the caller, not even one while the object is being made.
+template <typename Body>
+std::int32_t Guarded(Body body) noexcept {
+    try {
+        return body(Library());
+    } catch (...) {
+        return -1;
+    }
+}
+
+}  // namespace
+
+extern "C" {
+
+std::int32_t VORN_CALL vorndmsSetConnectInfo(char* sHost, std::int32_t lPort) {
+    return Guarded([&](auto& lib) { return lib.SetConnectInfo(sHost, lPort); });
+}
+
+std::int32_t VORN_CALL vorndmsStart() {
+    return Guarded([](auto& lib) { return lib.Start(); });
+}
+
+std::int32_t VORN_CALL vorndmsLogin2(char* sUser, char* sPassword, char* sModule, char* pReply,
+                                     std::int32_t lReplyLength) {
+    return Guarded(
+        [&](auto& lib) { return lib.Login2(sUser, sPassword, sModule, pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsOpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
+                                         std::int32_t lReplyLength) {
+    return Guarded(
+        [&](auto& lib) { return lib.OpenArchiv(sArchive, lFlags, pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsSearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
+                                          std::int32_t lFlags, std::int32_t lMaxDocs, char* pReply,
+                                          std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) {
+        return lib.SearchDocs4(lArchive, sSearch, sFields, lFlags, lMaxDocs, pReply, lReplyLength);
+    });
+}
+
+std::int32_t VORN_CALL vorndmsGetNextLine2(char* pReply, std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) { return lib.GetNextLine2(pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsOpenDoc(std::int32_t lArchive, char* sDocumentId, std::int32_t lFlags,
+                                      char* pReply, std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) {
+        return lib.OpenDoc(lArchive, sDocumentId, lFlags, pReply, lReplyLength);
+    });
+}
+
+std::int32_t VORN_CALL vorndmsListDocData(std::int32_t lDocument, char* pReply,
+                                          std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) { return lib.ListDocData(lDocument, pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsGetDataFile(std::int32_t lDocument, char* sDataId, char* sFileName,
+                                          char* pReply, std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) {
+        return lib.GetDataFile(lDocument, sDataId, sFileName, pReply, lReplyLength);
+    });
+}
+
+std::int32_t VORN_CALL vorndmsCloseDoc(std::int32_t lArchive, std::int32_t lDocument, char* pReply,
+                                       std::int32_t lReplyLength) {
+    return Guarded(
+        [&](auto& lib) { return lib.CloseDoc(lArchive, lDocument, pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsCloseArchiv(std::int32_t lArchive, char* pReply,
+                                          std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) { return lib.CloseArchiv(lArchive, pReply, lReplyLength); });
+}
+
+std::int32_t VORN_CALL vorndmsStop() {
+    return Guarded([](auto& lib) { return lib.Stop(); });
+}
+
+std::int32_t VORN_CALL vorndmsGetLastErrorMsg(char* pReply, std::int32_t lReplyLength) {
+    return Guarded([&](auto& lib) { return lib.GetLastErrorMsg(pReply, lReplyLength); });
+}
+
+}  // extern "C"
+
+// The exports have exactly the types the fetcher calls them through.
+static_assert(std::is_same_v<decltype(&vorndmsSetConnectInfo), vorn::PfnSetConnectInfo>);
+static_assert(std::is_same_v<decltype(&vorndmsStart), vorn::PfnStart>);
+static_assert(std::is_same_v<decltype(&vorndmsLogin2), vorn::PfnLogin2>);
+static_assert(std::is_same_v<decltype(&vorndmsOpenArchiv), vorn::PfnOpenArchiv>);
+static_assert(std::is_same_v<decltype(&vorndmsSearchDocs4), vorn::PfnSearchDocs4>);
+static_assert(std::is_same_v<decltype(&vorndmsGetNextLine2), vorn::PfnGetNextLine2>);
+static_assert(std::is_same_v<decltype(&vorndmsOpenDoc), vorn::PfnOpenDoc>);
+static_assert(std::is_same_v<decltype(&vorndmsListDocData), vorn::PfnListDocData>);
+static_assert(std::is_same_v<decltype(&vorndmsGetDataFile), vorn::PfnGetDataFile>);
+static_assert(std::is_same_v<decltype(&vorndmsCloseDoc), vorn::PfnCloseDoc>);
+static_assert(std::is_same_v<decltype(&vorndmsCloseArchiv), vorn::PfnCloseArchiv>);
+static_assert(std::is_same_v<decltype(&vorndmsStop), vorn::PfnStop>);
+static_assert(std::is_same_v<decltype(&vorndmsGetLastErrorMsg), vorn::PfnGetLastErrorMsg>);
