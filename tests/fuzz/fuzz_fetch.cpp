@@ -1,0 +1,810 @@
+// Fuzzes the fetch run over a scripted client library whose results and replies are the input.
+//
+// Input: lines. The first sets the launch: '|'-separated KEY=VALUE among HST PRT USR MDL QRY ARC
+// DOC PRG TMP (unset by NOTMP), ANS (the answer to the question, 6 is Yes), WIN (the window
+// operation, from 1, from which every one fails) and STF (the viewer start, from 1, from which
+// every one fails). Each further line answers one library call, in call order:
+//     [result][*repeat][ reply]
+// result: a decimal number (default 0); repeat: how many consecutive calls the line answers; reply:
+// the bytes written into the reply buffer, with \t \r \n \\ escapes, NUL-terminated. A reply
+// starting "~~" fills all 20000 bytes with the rest (no NUL); "~" fills 19999 and ends with NUL.
+// Once the lines run out, every call returns -1 with an empty reply.
+//
+// Every call is checked against the calling order the run must keep, given the results so far;
+// at the end the messages, the viewer starts and the result are checked against what it implies.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/ErrorReport.h"
+#include "app/LaunchSettings.h"
+#include "app/Platform.h"
+#include "archive/VornLibrary.h"
+#include "fetch/FetchRun.h"
+#include "fetch/SearchStatement.h"
+#include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/FakePlatform.h"
+
+namespace {
+
+using vorn::VornFn;
+using vorn::fuzz::Contains;
+using vorn::fuzz::Fail;
+using vorn::fuzz::Require;
+
+// DEL is scrubbed from every byte the input supplies, so only the launch's password holds it.
+constexpr std::string_view kPassword = "Pw\x7FSentinel\x7F";
+constexpr std::size_t kReplyLength = 20000;
+// Bounds the work per input: enough calls for a listing longer than a 16-bit counter can walk.
+constexpr std::size_t kMaxCalls = 70000;
+constexpr std::int64_t kMaxRepeat = 40000;
+constexpr std::size_t kMaxWalk = 32767;
+constexpr std::int32_t kYes = 6;
+
+std::string Scrubbed(std::string_view text) {
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '\x7F', '?');
+    return out;
+}
+
+std::string Unescaped(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\\' && (next == 't' || next == 'r' || next == 'n' || next == '\\')) {
+            out += next == 't' ? '\t' : next == 'r' ? '\r' : next == 'n' ? '\n' : '\\';
+            ++i;
+        } else {
+            out += c;
+        }
+    }
+    return Scrubbed(out);
+}
+
+std::int64_t Number(std::string_view& text, std::int64_t fallback) {
+    bool negative = false;
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const std::size_t digitsFrom = i;
+    std::int64_t value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        value = std::min<std::int64_t>(value * 10 + (text[i] - '0'), std::int64_t{1} << 40);
+        ++i;
+    }
+    if (i == digitsFrom) {
+        return fallback;
+    }
+    text.remove_prefix(i);
+    return negative ? -value : value;
+}
+
+std::int32_t Clamped(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+struct Launch {
+    vorn::LaunchSettings settings;
+    std::optional<std::string> temp = "C:\\Temp";
+    int answer = 1;  // IDOK: anything but Yes declines the question
+    int windowFailsFrom = 0;
+    int startFailsFrom = 0;
+};
+
+Launch ParseLaunch(std::string_view line) {
+    Launch launch;
+    vorn::LaunchSettings& s = launch.settings;
+    s.sHost = "archive.local";
+    s.sPort = "4000";
+    s.sUserName = "clerk";
+    s.sPassword = std::string(kPassword);
+    s.sModule = "VIEW";
+    s.sQuery = "A12";
+    s.sArchive = "FACT";
+    s.sProgram = "C:\\Viewer\\view.exe";
+    for (const std::string_view item : vorn::fuzz::SplitAll(line, '|')) {
+        if (item == "NOTMP") {
+            launch.temp.reset();
+            continue;
+        }
+        if (item.size() < 4 || item[3] != '=') {
+            continue;
+        }
+        const std::string_view key = item.substr(0, 3);
+        std::string_view rest = item.substr(4);
+        const std::string value = Scrubbed(rest);
+        if (key == "HST") {
+            s.sHost = value;
+        } else if (key == "PRT") {
+            s.sPort = value;
+        } else if (key == "USR") {
+            s.sUserName = value;
+        } else if (key == "MDL") {
+            s.sModule = value;
+        } else if (key == "QRY") {
+            s.sQuery = value;
+        } else if (key == "ARC") {
+            s.sArchive = value;
+        } else if (key == "DOC") {
+            s.sDocumentId = value;
+        } else if (key == "PRG") {
+            s.sProgram = value;
+        } else if (key == "TMP") {
+            launch.temp = value;
+        } else if (key == "ANS") {
+            launch.answer = static_cast<int>(Clamped(Number(rest, 1)));
+        } else if (key == "WIN") {
+            launch.windowFailsFrom =
+                static_cast<int>(std::clamp<std::int64_t>(Number(rest, 0), 0, 1000000));
+        } else if (key == "STF") {
+            launch.startFailsFrom =
+                static_cast<int>(std::clamp<std::int64_t>(Number(rest, 0), 0, 1000));
+        }
+    }
+    return launch;
+}
+
+// One scripted answer: the result and the bytes the library leaves in the reply area.
+struct Answer {
+    std::int32_t result = -1;
+    std::string reply;
+    bool terminated = true;  // a NUL follows the reply inside the 20000 bytes
+};
+
+class Script {
+public:
+    explicit Script(std::string_view lines) : lines_(lines) {}
+
+    Answer Next() {
+        if (left_ == 0) {
+            Load();
+        }
+        if (left_ > 0) {
+            --left_;
+        }
+        return current_;
+    }
+
+private:
+    void Load() {
+        current_ = Answer{};
+        if (!more_) {
+            return;
+        }
+        const std::size_t end = lines_.find('\n', at_);
+        std::string_view line = lines_.substr(at_, end == std::string_view::npos ? end : end - at_);
+        more_ = end != std::string_view::npos;
+        at_ = more_ ? end + 1 : lines_.size();
+
+        current_.result = Clamped(Number(line, 0));
+        left_ = 1;
+        if (!line.empty() && line.front() == '*') {
+            line.remove_prefix(1);
+            left_ =
+                static_cast<std::size_t>(std::clamp<std::int64_t>(Number(line, 1), 1, kMaxRepeat));
+        }
+        if (line.empty() || line.front() != ' ') {
+            return;
+        }
+        line.remove_prefix(1);
+        if (line.substr(0, 1) == "~") {
+            const bool full = line.substr(0, 2) == "~~";
+            std::string pattern = Unescaped(line.substr(full ? 2 : 1));
+            if (pattern.empty()) {
+                pattern = "x";
+            }
+            const std::size_t length = full ? kReplyLength : kReplyLength - 1;
+            current_.reply.reserve(length);
+            while (current_.reply.size() < length) {
+                current_.reply += pattern;
+            }
+            current_.reply.resize(length);
+            current_.terminated = !full;
+            return;
+        }
+        current_.reply = Unescaped(line);
+        if (current_.reply.size() >= kReplyLength) {
+            current_.reply.resize(kReplyLength - 1);
+        }
+    }
+
+    std::string_view lines_;
+    std::size_t at_ = 0;
+    bool more_ = true;
+    std::size_t left_ = 0;
+    Answer current_;
+};
+
+bool IsNameCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool PassesNameTest(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsNameCharacter);
+}
+
+struct Candidate {
+    std::string dataId;
+    std::string path;
+};
+
+// The calling order the run must keep, advanced call by call with the library's results.
+class Protocol {
+public:
+    explicit Protocol(const Launch& launch) : launch_(launch), s_(launch.settings) {}
+
+    // `text` is what the connection object makes of the reply for its two text operations.
+    void OnCall(VornFn fn, const std::vector<std::string>& texts,
+                const std::vector<std::int32_t>& ints, std::int32_t result,
+                const std::string& text) {
+        ++calls_;
+        switch (state_) {
+            case State::Connect:
+                Expect(fn, VornFn::SetConnectInfo);
+                Require(texts[0] == s_.sHost, "SetConnectInfo host", texts[0]);
+                if (const auto port = PlainPort()) {
+                    Require(ints[0] == *port, "SetConnectInfo port", s_.sPort);
+                }
+                if (result < 0) {
+                    ErrorMessageThen(State::Dead);
+                } else {
+                    state_ = State::Start;
+                }
+                break;
+            case State::Start:
+                Expect(fn, VornFn::Start);
+                if (result != 0) {
+                    ErrorMessageThen(State::Dead);
+                } else {
+                    state_ = State::Login;
+                }
+                break;
+            case State::Login:
+                Expect(fn, VornFn::Login2);
+                Require(
+                    texts[0] == s_.sUserName && texts[1] == s_.sPassword && texts[2] == s_.sModule,
+                    "Login arguments");
+                state_ = result < 0 ? State::Stop : State::OpenArchive;
+                break;
+            case State::OpenArchive:
+                Expect(fn, VornFn::OpenArchiv);
+                Require(texts[0] == s_.sArchive && ints[0] == 9, "OpenArchiv arguments");
+                if (result < 0) {
+                    ErrorMessageThen(State::Stop);
+                    break;
+                }
+                archive_ = result;
+                if (!s_.sDocumentId.empty()) {
+                    documents_.push_back(s_.sDocumentId);
+                    BeginDocuments();
+                } else if (PassesNameTest(s_.sArchive)) {
+                    state_ = State::Search;
+                } else {
+                    BeginDocuments();  // no statement: no search, nothing found
+                }
+                break;
+            case State::Search: {
+                Expect(fn, VornFn::SearchDocs4);
+                const std::string statement = vorn::SearchStatement(s_.sQuery, s_.sArchive);
+                Require(ints[0] == archive_ && texts[0] == statement && !statement.empty() &&
+                            texts[1] == "nid,version,revision,cdate" && ints[1] == 4 &&
+                            ints[2] == 20,
+                        "SearchDocs4 arguments", texts[0]);
+                if (result < 0) {
+                    ErrorMessageThen(State::BeginDocuments);
+                } else {
+                    state_ = State::SearchHeader;
+                }
+                break;
+            }
+            case State::SearchHeader:
+                Expect(fn, VornFn::GetNextLine2);
+                if (text.empty()) {
+                    BeginDocuments();
+                } else {
+                    state_ = State::SearchLines;
+                }
+                break;
+            case State::SearchLines:
+                Expect(fn, VornFn::GetNextLine2);
+                if (text.empty()) {
+                    BeginDocuments();
+                } else {
+                    documents_.push_back(text.substr(0, text.find('\t')));
+                }
+                break;
+            case State::OpenDocument:
+                Expect(fn, VornFn::OpenDoc);
+                Require(ints[0] == archive_ && texts[0] == documents_[next_] && ints[1] == 1,
+                        "OpenDoc arguments", texts[0]);
+                if (result < 0) {
+                    ++next_;  // passed over: neither listed nor closed
+                    NextDocument();
+                } else {
+                    document_ = result;
+                    state_ = State::List;
+                }
+                break;
+            case State::List:
+                Expect(fn, VornFn::ListDocData);
+                Require(ints[0] == document_, "ListDocData handle");
+                if (result < 0) {
+                    ErrorMessageThen(State::CloseDocument);
+                } else {
+                    candidates_.clear();
+                    state_ = State::ListLines;
+                }
+                break;
+            case State::ListLines:
+                Expect(fn, VornFn::GetNextLine2);
+                if (text.empty()) {
+                    BeginDownloads();
+                } else {
+                    TakeItem(text);
+                }
+                break;
+            case State::Download: {
+                Expect(fn, VornFn::GetDataFile);
+                const Candidate& item = candidates_[download_];
+                Require(ints[0] == document_ && texts[0] == item.dataId && texts[1] == item.path,
+                        "GetDataFile arguments", texts[1]);
+                if (result > 0) {
+                    downloaded_.push_back(item.path);
+                }
+                ++download_;
+                if (download_ == candidates_.size()) {
+                    state_ = State::CloseDocument;
+                }
+                break;
+            }
+            case State::CloseDocument:
+                Expect(fn, VornFn::CloseDoc);
+                Require(ints[0] == archive_ && ints[1] == document_, "CloseDoc handles");
+                ++next_;
+                NextDocument();
+                break;
+            case State::CloseArchive:
+                Expect(fn, VornFn::CloseArchiv);
+                Require(ints[0] == archive_, "CloseArchiv handle");
+                state_ = State::Stop;
+                break;
+            case State::Stop:
+                Expect(fn, VornFn::Stop);
+                state_ = State::Done;
+                break;
+            case State::ErrorMessage:
+                Expect(fn, VornFn::GetLastErrorMsg);
+                messages_.emplace_back(text);
+                state_ = afterMessage_;
+                if (state_ == State::BeginDocuments) {
+                    BeginDocuments();
+                }
+                break;
+            case State::BeginDocuments:
+            case State::Done:
+            case State::Dead:
+            case State::MustFail:
+                Fail("a library call after the run should have stopped calling",
+                     vorn::kVornFnNames.at(static_cast<std::size_t>(fn)));
+        }
+    }
+
+    // Checks the end of the run: its result, the messages shown and the viewers started.
+    void OnEnd(const std::string& result, const vorn::test::FakeDesktop& desktop,
+               std::size_t startsTried, bool windowFailed) const {
+        const bool isReport = vorn::fuzz::IsErrorReport(result, "GetVornArchiveImage");
+        Require(result.empty() || isReport, "the result is neither empty nor an error report",
+                result);
+        const bool startFailed = startsTried > desktop.started.size();
+        if (state_ == State::MustFail) {
+            Require(isReport, "a short listing line or an over-long list did not fail the run");
+        }
+        if (isReport) {
+            Require(state_ == State::MustFail || windowFailed || startFailed,
+                    "an error report without an unexpected failure", result);
+        } else {
+            Require(!windowFailed && !startFailed, "an unexpected failure was swallowed");
+            // Zero calls: only a port that is not plainly a number stops Connect before the
+            // library.
+            const bool localConnectFailure = calls_ == 0 && !PlainPort();
+            Require(state_ == State::Done || state_ == State::Dead || localConnectFailure,
+                    "the run ended before closing what it opened");
+        }
+
+        // Library failures show their message first (a local connect failure shows its own).
+        std::vector<vorn::test::ShownMessage> expected;
+        if (calls_ == 0 && !PlainPort()) {
+            if (!desktop.messages.empty()) {
+                expected.push_back(desktop.messages.front());
+            } else {
+                Require(isReport, "a failed connect showed no message");
+            }
+        }
+        for (const std::string& text : messages_) {
+            expected.push_back({text, vorn::kMbOk | vorn::kMbIconCritical, "VornArchive"});
+        }
+        std::vector<std::string> starts;
+        const bool handOff =
+            !isReport || (startFailed && !windowFailed && state_ != State::MustFail);
+        if (handOff) {
+            if (downloaded_.empty()) {
+                expected.push_back({"Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!",
+                                    vorn::kMbOk | vorn::kMbIconCritical, "VornArchive"});
+            } else if (downloaded_.size() >= 2) {
+                expected.push_back({std::to_string(downloaded_.size()) +
+                                        " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! "
+                                        "Voulez-vous tous les afficher?",
+                                    vorn::kMbYesNo, "VornArchive"});
+            }
+            if (downloaded_.size() == 1 || (downloaded_.size() >= 2 && launch_.answer == kYes)) {
+                for (const std::string& path : downloaded_) {
+                    starts.push_back("\"" + s_.sProgram + "\" " + path);
+                }
+            }
+        }
+        if (isReport) {
+            // Stopped part-way: what was shown and started is the beginning of the full course.
+            Require(
+                desktop.messages.size() <= expected.size() &&
+                    std::equal(desktop.messages.begin(), desktop.messages.end(), expected.begin()),
+                "messages before the error report");
+            Require(desktop.started.size() <= starts.size() &&
+                        std::equal(desktop.started.begin(), desktop.started.end(), starts.begin()),
+                    "viewers started before the error report");
+        } else {
+            Require(desktop.messages == expected, "the messages shown",
+                    desktop.messages.empty() ? "(none)" : desktop.messages.back().prompt);
+            Require(desktop.started == starts, "the viewers started");
+        }
+    }
+
+private:
+    enum class State {
+        Connect,
+        Start,
+        Login,
+        OpenArchive,
+        Search,
+        SearchHeader,
+        SearchLines,
+        BeginDocuments,
+        OpenDocument,
+        List,
+        ListLines,
+        Download,
+        CloseDocument,
+        CloseArchive,
+        Stop,
+        ErrorMessage,
+        Done,      // closed everything
+        Dead,      // Connect failed: nothing to close
+        MustFail,  // an unexpected failure is due: no call may follow
+    };
+
+    void Expect(VornFn fn, VornFn expected) const {
+        if (fn != expected) {
+            Fail("a library call out of the run's order",
+                 std::string(vorn::kVornFnNames.at(static_cast<std::size_t>(fn))) + " instead of " +
+                     vorn::kVornFnNames.at(static_cast<std::size_t>(expected)));
+        }
+    }
+
+    void ErrorMessageThen(State next) {
+        state_ = State::ErrorMessage;
+        afterMessage_ = next;
+    }
+
+    // The port as the run must pass it when the text is plain decimal digits.
+    [[nodiscard]] std::optional<std::int32_t> PlainPort() const {
+        const std::string& port = s_.sPort;
+        if (port.empty() || port.size() > 9 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        return static_cast<std::int32_t>(std::stol(port));
+    }
+
+    void BeginDocuments() {
+        if (documents_.size() > kMaxWalk) {
+            state_ = State::MustFail;
+            return;
+        }
+        next_ = 0;
+        NextDocument();
+    }
+
+    void NextDocument() {
+        state_ = next_ < documents_.size() ? State::OpenDocument : State::CloseArchive;
+    }
+
+    void TakeItem(const std::string& line) {
+        const auto fields = vorn::fuzz::SplitAll(line, '\t');
+        if (fields.size() < 5) {
+            state_ = State::MustFail;
+            return;
+        }
+        if (fields[4] != "2000") {
+            return;
+        }
+        const std::string_view file = fields[3];
+        const std::size_t dot = file.rfind('.');
+        const std::string extension =
+            dot == std::string_view::npos ? ".TIF" : std::string(file.substr(dot));
+        const std::string dataId(fields[0]);
+        const auto unsafe = [](std::string_view text) {
+            return text.find_first_of("\\/:") != std::string_view::npos;
+        };
+        if (unsafe(dataId) || unsafe(extension)) {
+            return;
+        }
+        candidates_.push_back({dataId, launch_.temp.value_or("") + "\\VORN_" + dataId + extension});
+    }
+
+    void BeginDownloads() {
+        if (candidates_.size() > kMaxWalk) {
+            state_ = State::MustFail;
+            return;
+        }
+        download_ = 0;
+        state_ = candidates_.empty() ? State::CloseDocument : State::Download;
+    }
+
+    const Launch& launch_;
+    const vorn::LaunchSettings& s_;
+    State state_ = State::Connect;
+    State afterMessage_ = State::Done;
+    std::size_t calls_ = 0;
+    std::int32_t archive_ = -1;
+    std::int32_t document_ = -1;
+    std::vector<std::string> documents_;
+    std::size_t next_ = 0;
+    std::vector<Candidate> candidates_;
+    std::size_t download_ = 0;
+    std::vector<std::string> downloaded_;
+    std::vector<std::string> messages_;
+};
+
+// One input's library: answers each call from the script and checks it against the protocol.
+class Session {
+public:
+    Session(const Launch& launch, std::string_view script) : script_(script), protocol_(launch) {}
+
+    std::int32_t Call(VornFn fn, std::initializer_list<char*> textArgs,
+                      std::initializer_list<std::int32_t> intArgs, char* reply,
+                      std::int32_t replyLength) {
+        std::vector<std::string> texts;
+        for (char* arg : textArgs) {
+            texts.emplace_back(arg);
+        }
+        for (std::size_t k = 0; k < texts.size(); ++k) {
+            const bool isPassword = fn == VornFn::Login2 && k == 1;
+            Require(isPassword || !Contains(texts[k], kPassword), "the password left the log-on",
+                    vorn::kVornFnNames.at(static_cast<std::size_t>(fn)));
+        }
+
+        Answer answer;
+        if (++calls_ <= kMaxCalls) {
+            answer = script_.Next();
+        }
+        std::string text;
+        if (reply != nullptr) {
+            Require(replyLength == static_cast<std::int32_t>(kReplyLength) && reply[0] == ' ' &&
+                        reply[kReplyLength - 1] == ' ' && reply[kReplyLength] == '\0',
+                    "a reply area that is not 20000 fresh spaces and a NUL");
+            std::memcpy(reply, answer.reply.data(), answer.reply.size());
+            if (answer.terminated) {
+                reply[answer.reply.size()] = '\0';
+                text = answer.reply.substr(0, answer.reply.find('\0'));
+            }
+            if (answer.result < 0) {
+                text.clear();
+            }
+            if (fn == VornFn::GetNextLine2) {
+                text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+            }
+        }
+        // The library may scribble over its argument copies; the caller must not see it.
+        for (char* arg : textArgs) {
+            std::fill(arg, arg + std::strlen(arg), '#');
+        }
+        std::vector<std::int32_t> ints(intArgs);
+        protocol_.OnCall(fn, texts, ints, answer.result, text);
+        return answer.result;
+    }
+
+    [[nodiscard]] const Protocol& Checks() const { return protocol_; }
+
+private:
+    Script script_;
+    Protocol protocol_;
+    std::size_t calls_ = 0;
+};
+
+Session* g_session = nullptr;
+
+Session& Active() { return *g_session; }
+
+std::int32_t VORN_CALL SetConnectInfo(char* sHost, std::int32_t lPort) {
+    return Active().Call(VornFn::SetConnectInfo, {sHost}, {lPort}, nullptr, 0);
+}
+std::int32_t VORN_CALL Start() { return Active().Call(VornFn::Start, {}, {}, nullptr, 0); }
+std::int32_t VORN_CALL Login2(char* sUser, char* sPassword, char* sModule, char* pReply,
+                              std::int32_t lLength) {
+    return Active().Call(VornFn::Login2, {sUser, sPassword, sModule}, {}, pReply, lLength);
+}
+std::int32_t VORN_CALL OpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
+                                  std::int32_t lLength) {
+    return Active().Call(VornFn::OpenArchiv, {sArchive}, {lFlags}, pReply, lLength);
+}
+std::int32_t VORN_CALL SearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
+                                   std::int32_t lFlags, std::int32_t lMaxDocs, char* pReply,
+                                   std::int32_t lLength) {
+    return Active().Call(VornFn::SearchDocs4, {sSearch, sFields}, {lArchive, lFlags, lMaxDocs},
+                         pReply, lLength);
+}
+std::int32_t VORN_CALL GetNextLine2(char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::GetNextLine2, {}, {}, pReply, lLength);
+}
+std::int32_t VORN_CALL OpenDoc(std::int32_t lArchive, char* sDocumentId, std::int32_t lFlags,
+                               char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::OpenDoc, {sDocumentId}, {lArchive, lFlags}, pReply, lLength);
+}
+std::int32_t VORN_CALL ListDocData(std::int32_t lDocument, char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::ListDocData, {}, {lDocument}, pReply, lLength);
+}
+std::int32_t VORN_CALL GetDataFile(std::int32_t lDocument, char* sDataId, char* sFileName,
+                                   char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::GetDataFile, {sDataId, sFileName}, {lDocument}, pReply, lLength);
+}
+std::int32_t VORN_CALL CloseDoc(std::int32_t lArchive, std::int32_t lDocument, char* pReply,
+                                std::int32_t lLength) {
+    return Active().Call(VornFn::CloseDoc, {}, {lArchive, lDocument}, pReply, lLength);
+}
+std::int32_t VORN_CALL CloseArchiv(std::int32_t lArchive, char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::CloseArchiv, {}, {lArchive}, pReply, lLength);
+}
+std::int32_t VORN_CALL Stop() { return Active().Call(VornFn::Stop, {}, {}, nullptr, 0); }
+std::int32_t VORN_CALL GetLastErrorMsg(char* pReply, std::int32_t lLength) {
+    return Active().Call(VornFn::GetLastErrorMsg, {}, {}, pReply, lLength);
+}
+
+template <typename F>
+vorn::VornAnyFn Any(F fn) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic pointer
+    return reinterpret_cast<vorn::VornAnyFn>(fn);
+}
+
+// Bytes cross unchanged, so what the run holds and what the library sees compare directly.
+class ScriptedModule : public vorn::VornModule {
+public:
+    bool Load(std::string& /*sWhy*/) override { return true; }
+    vorn::VornAnyFn Find(const char* sName) override {
+        static const std::array<vorn::VornAnyFn, static_cast<std::size_t>(VornFn::Count)> kFns = {
+            Any(&SetConnectInfo), Any(&Start),        Any(&Login2),      Any(&OpenArchiv),
+            Any(&SearchDocs4),    Any(&GetNextLine2), Any(&OpenDoc),     Any(&ListDocData),
+            Any(&GetDataFile),    Any(&CloseDoc),     Any(&CloseArchiv), Any(&Stop),
+            Any(&GetLastErrorMsg)};
+        for (std::size_t k = 0; k < kFns.size(); ++k) {
+            if (std::string_view(sName) == vorn::kVornFnNames.at(k)) {
+                return kFns.at(k);
+            }
+        }
+        return nullptr;
+    }
+    [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
+        return std::string(sUtf8);
+    }
+    [[nodiscard]] std::string FromAnsi(std::string_view sAnsi) const override {
+        return std::string(sAnsi);
+    }
+};
+
+// Answers the question with the launch's answer and every other message box with OK.
+class AnsweringDesktop : public vorn::test::FakeDesktop {
+public:
+    AnsweringDesktop(vorn::test::Timeline& timeline, int answer)
+        : FakeDesktop(timeline), answer_(answer) {}
+    int ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) override {
+        const int ok = FakeDesktop::ShowMessage(sPrompt, lStyle, sTitle);
+        return lStyle == vorn::kMbYesNo ? answer_ : ok;
+    }
+
+private:
+    int answer_;
+};
+
+// The status display with the real bar's range check, and a switch to make it fail.
+class Window : public vorn::StatusWindow {
+public:
+    explicit Window(int failsFrom) : failsFrom_(failsFrom) {}
+
+    void SetStatusText(const std::string& sText) override {
+        Check();
+        Require(!Contains(sText, kPassword), "the password in the status text");
+    }
+    void SetProgressMin(float fMin) override {
+        Check();
+        min_ = fMin;
+    }
+    void SetProgressMax(float fMax) override {
+        Check();
+        max_ = fMax;
+    }
+    void SetProgressValue(float fValue) override {
+        Check();
+        if (fValue < min_ || fValue > max_) {
+            throw vorn::RunError(vorn::kErrInvalidPropertyValue, "Invalid property value");
+        }
+        value_ = fValue;
+    }
+    [[nodiscard]] float ProgressValue() const override { return value_; }
+    void LetRepaint() override { Check(); }
+
+    [[nodiscard]] bool Failed() const { return failed_; }
+
+private:
+    void Check() {
+        if (failsFrom_ != 0 && ++operations_ >= failsFrom_) {
+            failed_ = true;
+            throw vorn::RunError(vorn::kErrInvalidPropertyValue, "Invalid property value");
+        }
+    }
+    int failsFrom_;
+    int operations_ = 0;
+    bool failed_ = false;
+    float min_ = 0.0F;
+    float max_ = 100.0F;
+    float value_ = 0.0F;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input = vorn::fuzz::AsText(data, size);
+    const std::size_t firstEnd = input.find('\n');
+    const Launch launch = ParseLaunch(input.substr(0, firstEnd));
+    const std::string_view script =
+        firstEnd == std::string_view::npos ? std::string_view() : input.substr(firstEnd + 1);
+
+    Session session(launch, script);
+    g_session = &session;
+    vorn::VornLibraryLoader::Instance().Install(std::make_unique<ScriptedModule>());
+
+    vorn::test::Timeline timeline;
+    AnsweringDesktop desktop(timeline, launch.answer);
+    if (launch.temp) {
+        desktop.environment["TEMP"] = *launch.temp;
+    }
+    desktop.failStartsFrom = launch.startFailsFrom;
+    Window window(launch.windowFailsFrom);
+
+    const std::string result = vorn::GetVornArchiveImage(launch.settings, window, desktop);
+
+    Require(!Contains(result, kPassword), "the password in the result");
+    for (const auto& shown : desktop.messages) {
+        Require(!Contains(shown.prompt, kPassword) && !Contains(shown.title, kPassword),
+                "the password in a message box");
+    }
+    const auto startsTried = static_cast<std::size_t>(
+        std::count_if(timeline.events.begin(), timeline.events.end(),
+                      [](const std::string& e) { return e.rfind("start:", 0) == 0; }));
+    for (const auto& event : timeline.events) {
+        Require(!Contains(event, kPassword), "the password in a started command line");
+    }
+    session.Checks().OnEnd(result, desktop, startsTried, window.Failed());
+    g_session = nullptr;
+    return 0;
+}
