@@ -1,0 +1,562 @@
+// The fetch run over the fake library: paths, item selection, failures and the hand-off.
+#include "fetch/FetchRun.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fetch/SearchStatement.h"
+#include "fetch/ViewerHandOff.h"
+#include "tests/support/FakePlatform.h"
+#include "tests/support/FakeVornLibrary.h"
+
+namespace vorn {
+namespace {
+
+using test::FakeDesktop;
+using test::FakeStatusWindow;
+using test::FakeVornLibrary;
+using test::ShownMessage;
+using test::Timeline;
+
+constexpr const char* kOC = "Opening connection...";
+constexpr const char* kVUP = "Verifying username and password...";
+constexpr const char* kOA = "Opening archive...";
+constexpr const char* kQD = "Querying documents...";
+constexpr const char* kODs = "Opening documents...";
+constexpr const char* kDF = "Downloading files...";
+constexpr const char* kCDs = "Closing documents...";
+constexpr const char* kCA = "Closing archive...";
+constexpr const char* kCC = "Closing connection...";
+
+const std::string kNothingFound = "Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!";
+const std::string kQuestionTail =
+    " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
+// Not plain ASCII, so the way back from the library's code page is covered too.
+const std::string kLibraryMessage = "Acc\xC3\xA8s refus\xC3\xA9 (17)";
+const std::string kPassword = "Pw#Sentinel-93";
+const std::string kViewer = "C:\\Tools\\view.exe";
+
+ShownMessage Critical(const std::string& prompt) {
+    return {prompt, kMbOk | kMbIconCritical, "VornArchive"};
+}
+
+std::string Report(int number, const std::string& description) {
+    return "Function: GetVornArchiveImage\r\nNumber: " + std::to_string(number) +
+           "\r\nDescription: " + description;
+}
+
+// A listing line: data id, two unread fields, the extension source, the kind code.
+std::string Item(const std::string& dataId, const std::string& name,
+                 const std::string& kind = "2000") {
+    return dataId + "\t\t\t" + name + "\t" + kind;
+}
+
+// One run's world: window, desktop and library share the timeline.
+struct Harness {
+    Timeline timeline;
+    FakeStatusWindow window{timeline};
+    FakeDesktop desktop{timeline};
+    FakeVornLibrary lib{timeline};
+    LaunchSettings settings{"srv1", "4711", "clerk", kPassword, "DMS", "A12", "FACT", "", kViewer};
+
+    Harness() {
+        desktop.environment["TEMP"] = "C:\\Temp";
+        lib.script.lastError = kLibraryMessage;
+        lib.script.results[VornFn::OpenArchiv] = {5};
+    }
+
+    std::string Run() { return GetVornArchiveImage(settings, window, desktop); }
+
+    [[nodiscard]] std::vector<std::string> Paths() const {
+        std::vector<std::string> paths;
+        for (const auto& args : lib.ArgsOf(VornFn::GetDataFile)) {
+            paths.push_back(args.at(2));
+        }
+        return paths;
+    }
+};
+
+using Names = std::vector<std::string>;
+const Names kUpToArchive = {"SetConnectInfo", "Start", "Login2", "OpenArchiv"};
+
+Names Join(Names head, const Names& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+struct PathRow {
+    const char* name;
+    std::function<void(Harness&)> setup;
+    std::vector<std::string> texts;
+    float progress;
+    Names calls;
+    std::vector<ShownMessage> messages;
+};
+
+TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
+    const std::vector<PathRow> rows = {
+        {"connect refused",
+         [](Harness& h) { h.lib.script.results[VornFn::SetConnectInfo] = {-5}; },
+         {kOC},
+         1,
+         {"SetConnectInfo", "GetLastErrorMsg"},
+         {Critical(kLibraryMessage), Critical(kNothingFound)}},
+        {"connect positive is a failure too",
+         [](Harness& h) { h.lib.script.results[VornFn::Start] = {3}; },
+         {kOC},
+         1,
+         {"SetConnectInfo", "Start", "GetLastErrorMsg"},
+         {Critical(kLibraryMessage), Critical(kNothingFound)}},
+        {"connect refused with an empty library message",
+         [](Harness& h) {
+             h.lib.script.results[VornFn::Start] = {-1};
+             h.lib.script.lastError.clear();
+         },
+         {kOC},
+         1,
+         {"SetConnectInfo", "Start", "GetLastErrorMsg"},
+         {Critical(""), Critical(kNothingFound)}},
+        {"log-on refused",
+         [](Harness& h) { h.lib.script.results[VornFn::Login2] = {-1}; },
+         {kOC, kVUP, kCC},
+         3,
+         {"SetConnectInfo", "Start", "Login2", "Stop"},
+         {Critical(kNothingFound)}},
+        {"archive does not open",
+         [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; },
+         {kOC, kVUP, kOA, kCC},
+         4,
+         Join(kUpToArchive, {"GetLastErrorMsg", "Stop"}),
+         {Critical(kLibraryMessage), Critical(kNothingFound)}},
+        {"document id, nothing listed",
+         [](Harness& h) { h.settings.sDocumentId = "D1"; },
+         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         6,
+         Join(kUpToArchive,
+              {"OpenDoc", "ListDocData", "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"document id, document does not open",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].handle = -1;
+         },
+         {kOC, kVUP, kOA, kODs, kCA, kCC},
+         6,
+         Join(kUpToArchive, {"OpenDoc", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"document id, listing fails",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].listResult = -4;
+         },
+         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         6,
+         Join(kUpToArchive,
+              {"OpenDoc", "ListDocData", "GetLastErrorMsg", "CloseDoc", "CloseArchiv", "Stop"}),
+         {Critical(kLibraryMessage), Critical(kNothingFound)}},
+        {"document id, one image downloaded",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].listing = {Item("7", "p.tif")};
+         },
+         {kOC, kVUP, kOA, kODs, kDF, kCDs, kCA, kCC},
+         6,
+         Join(kUpToArchive, {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
+                             "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}),
+         {}},
+        {"document id, download fails",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].listing = {Item("7", "p.tif")};
+             h.lib.script.dataFileResults["7"] = -9;
+         },
+         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         6,
+         Join(kUpToArchive, {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
+                             "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"archive name fails the name test: no search",
+         [](Harness& h) { h.settings.sArchive = "FA-CT"; },
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(kUpToArchive, {"CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"search fails",
+         [](Harness& h) { h.lib.script.results[VornFn::SearchDocs4] = {-1}; },
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(kUpToArchive, {"SearchDocs4", "GetLastErrorMsg", "CloseArchiv", "Stop"}),
+         {Critical(kLibraryMessage), Critical(kNothingFound)}},
+        {"search finds nothing",
+         [](Harness& /*h*/) {},
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"search result holds its first line only",
+         [](Harness& h) { h.lib.script.searchLines = {"D0\tv\tr\tc"}; },
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "GetNextLine2", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"search result begins with an empty line",
+         [](Harness& h) {
+             h.lib.script.searchLines = {"", "D1"};
+         },
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+        {"search finds one document",
+         [](Harness& h) {
+             h.lib.script.searchLines = {"header", "D1"};
+         },
+         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         7,
+         Join(kUpToArchive,
+              {"SearchDocs4", "GetNextLine2", "GetNextLine2", "GetNextLine2", "OpenDoc",
+               "ListDocData", "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
+         {Critical(kNothingFound)}},
+    };
+    for (const PathRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        row.setup(h);
+        EXPECT_EQ(h.Run(), "");
+        EXPECT_EQ(h.window.texts, row.texts);
+        EXPECT_EQ(h.window.value, row.progress);
+        EXPECT_EQ(h.window.min, 1.0F);
+        EXPECT_EQ(h.window.max, 7.0F);
+        EXPECT_EQ(h.lib.Names(), row.calls);
+        EXPECT_EQ(h.desktop.messages, row.messages);
+    }
+}
+
+TEST(FetchRun, PassesSettingsFlagsAndHandlesToTheLibrary) {
+    Harness h;
+    h.lib.script.searchLines = {"D0", "D1\tv1\tr1\tc1", "D2\tv2", "D3", "D4"};
+    h.lib.script.documents["D1"] = {11, 0, {Item("100", "a.tif")}};
+    h.lib.script.documents["D2"] = {-3, 0, {Item("200", "x.tif")}};
+    h.lib.script.documents["D3"] = {13, 0, {Item("300", "b.png"), Item("301", "c.txt", "1000")}};
+    // Right after a document with a selected item, one without any downloads nothing.
+    h.lib.script.documents["D4"] = {14, 0, {Item("400", "d.tif", "1000")}};
+    h.desktop.answers = {kIdYes};
+
+    EXPECT_EQ(h.Run(), "");
+
+    using Args = std::vector<std::vector<std::string>>;
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::SetConnectInfo), (Args{{"srv1", "4711"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::Login2), (Args{{"clerk", kPassword, "DMS"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::OpenArchiv), (Args{{"FACT", "9"}}));
+    EXPECT_EQ(
+        h.lib.ArgsOf(VornFn::SearchDocs4),
+        (Args{{"5", SearchStatement("A12", "FACT"), "nid,version,revision,cdate", "4", "20"}}));
+    // The first result line is never a document; field 0 of the others is the id.
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::OpenDoc),
+              (Args{{"5", "D1", "1"}, {"5", "D2", "1"}, {"5", "D3", "1"}, {"5", "D4", "1"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::ListDocData), (Args{{"11"}, {"13"}, {"14"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::GetDataFile), (Args{{"11", "100", "C:\\Temp\\VORN_100.tif"},
+                                                       {"13", "300", "C:\\Temp\\VORN_300.png"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::CloseDoc), (Args{{"5", "11"}, {"5", "13"}, {"5", "14"}}));
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::CloseArchiv), (Args{{"5"}}));
+    EXPECT_EQ(h.lib.CountOf(VornFn::Stop), 1U);
+
+    // One document open at a time: each close comes before the next open.
+    const auto& events = h.timeline.events;
+    const auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    EXPECT_LT(at("lib:CloseDoc(5,11)"), at("lib:OpenDoc(5,D2,1)"));
+    EXPECT_LT(at("lib:OpenDoc(5,D2,1)"), at("lib:OpenDoc(5,D3,1)"));
+    EXPECT_LT(at("lib:CloseDoc(5,13)"), at("lib:OpenDoc(5,D4,1)"));
+    EXPECT_LT(at("lib:CloseDoc(5,14)"), at("lib:CloseArchiv(5)"));
+    EXPECT_LT(at("lib:CloseArchiv(5)"), at("lib:Stop()"));
+
+    EXPECT_EQ(h.desktop.messages,
+              (std::vector<ShownMessage>{{"2" + kQuestionTail, kMbYesNo, "VornArchive"}}));
+    EXPECT_EQ(h.desktop.started,
+              (std::vector<std::string>{ViewerCommandLine(kViewer, "C:\\Temp\\VORN_100.tif"),
+                                        ViewerCommandLine(kViewer, "C:\\Temp\\VORN_300.png")}));
+    EXPECT_EQ(h.window.value, 7.0F);
+}
+
+TEST(FetchRun, DocumentIdIsTheOnlyDocumentAndNoSearchIsMade) {
+    Harness h;
+    h.settings.sDocumentId = "4711-A";
+    h.lib.script.searchLines = {"header", "D9"};
+    h.Run();
+    EXPECT_EQ(h.lib.CountOf(VornFn::SearchDocs4), 0U);
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::OpenDoc),
+              (std::vector<std::vector<std::string>>{{"5", "4711-A", "1"}}));
+    EXPECT_EQ(std::count(h.window.texts.begin(), h.window.texts.end(), kQD), 0);
+    EXPECT_EQ(h.window.value, 6.0F);
+}
+
+TEST(FetchRun, SelectsImageItemsAndNamesTheirFiles) {
+    struct Row {
+        std::string line;
+        const char* path;  // nullptr: not downloaded
+    };
+    const std::vector<Row> rows = {
+        {"17\tx\ty\tp.tif\t2000", "C:\\Temp\\VORN_17.tif"},
+        {Item("1", "scan.final.tif"), "C:\\Temp\\VORN_1.tif"},
+        {Item("2", "IMAGE.TIF"), "C:\\Temp\\VORN_2.TIF"},
+        {Item("3", "nodot"), "C:\\Temp\\VORN_3.TIF"},
+        {Item("4", ""), "C:\\Temp\\VORN_4.TIF"},
+        {Item("5", "name."), "C:\\Temp\\VORN_5."},
+        {Item("6", "p.tif", " 2000"), nullptr},
+        {Item("7", "p.tif", "2000 "), nullptr},
+        {Item("8", "p.tif", "02000"), nullptr},
+        {Item("9", "p.tif", "1000"), nullptr},
+        {Item("", "p.tif"), "C:\\Temp\\VORN_.tif"},
+        {Item("a\\b", "p.tif"), nullptr},
+        {Item("a/b", "p.tif"), nullptr},
+        {Item("a:b", "p.tif"), nullptr},
+        {Item("10", "x.t\\f"), nullptr},
+        {Item("11", "x.t/f"), nullptr},
+        {Item("12", "x.t:f"), nullptr},
+        // Only the extension is looked at, not what comes before the last dot.
+        {Item("13", "C:\\scans\\p.gif"), "C:\\Temp\\VORN_13.gif"},
+        {Item("14", "C:\\scans\\p"), "C:\\Temp\\VORN_14.TIF"},
+        {Item("15", "p.png") + "\textra\tfields", "C:\\Temp\\VORN_15.png"},
+        {"16\t\t\tp.tif\t2000\t", "C:\\Temp\\VORN_16.tif"},
+        {"caf\xC3\xA9\t\t\tp.tif\t2000", "C:\\Temp\\VORN_caf\xC3\xA9.tif"},
+    };
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        h.lib.script.documents["D1"].listing.push_back(row.line);
+        if (row.path != nullptr) {
+            expected.emplace_back(row.path);
+        }
+    }
+    h.desktop.answers = {kIdYes};
+    h.Run();
+    EXPECT_EQ(h.Paths(), expected);
+    EXPECT_EQ(h.desktop.started.size(), expected.size());
+}
+
+TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {
+    Harness h;
+    h.desktop.environment.clear();
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = {Item("17", "p.tif")};
+    h.Run();
+    EXPECT_EQ(h.Paths(), (std::vector<std::string>{"\\VORN_17.tif"}));
+    EXPECT_EQ(h.desktop.started,
+              (std::vector<std::string>{ViewerCommandLine(kViewer, "\\VORN_17.tif")}));
+}
+
+TEST(FetchRun, DownloadsFollowTheWholeListingAndOnlySuccessesCount) {
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"] = {
+        8, 0, {Item("1", "a.tif"), Item("2", "b.tif"), Item("3", "c.tif"), Item("4", "d.tif")}};
+    h.lib.script.dataFileResults = {{"1", 0}, {"2", 2}, {"3", -1}, {"4", 1}};
+    h.desktop.answers = {kIdYes};
+    h.Run();
+
+    EXPECT_EQ(h.lib.Names(),
+              Join(kUpToArchive,
+                   {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2", "GetNextLine2",
+                    "GetNextLine2", "GetNextLine2", "GetDataFile", "GetDataFile", "GetDataFile",
+                    "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}));
+    // While the first file downloads the status still reads "Opening documents...".
+    const std::vector<std::string> fromOpen(
+        std::find(h.timeline.events.begin(), h.timeline.events.end(),
+                  std::string("status:") + kODs),
+        std::find(h.timeline.events.begin(), h.timeline.events.end(),
+                  std::string("status:") + kCDs));
+    std::vector<std::string> downloadsAndTexts;
+    for (const std::string& event : fromOpen) {
+        if (event.starts_with("status:") || event.starts_with("lib:GetDataFile")) {
+            downloadsAndTexts.push_back(event);
+        }
+    }
+    EXPECT_EQ(downloadsAndTexts, (std::vector<std::string>{
+                                     std::string("status:") + kODs,
+                                     "lib:GetDataFile(8,1,C:\\Temp\\VORN_1.tif)",
+                                     "lib:GetDataFile(8,2,C:\\Temp\\VORN_2.tif)",
+                                     std::string("status:") + kDF,
+                                     "lib:GetDataFile(8,3,C:\\Temp\\VORN_3.tif)",
+                                     "lib:GetDataFile(8,4,C:\\Temp\\VORN_4.tif)",
+                                     std::string("status:") + kDF,
+                                 }));
+    EXPECT_EQ(h.desktop.messages.at(0).prompt, "2" + kQuestionTail);
+    EXPECT_EQ(h.desktop.started,
+              (std::vector<std::string>{ViewerCommandLine(kViewer, "C:\\Temp\\VORN_2.tif"),
+                                        ViewerCommandLine(kViewer, "C:\\Temp\\VORN_4.tif")}));
+}
+
+TEST(FetchRun, LibraryMissingShowsItsDescriptionThenNothingFound) {
+    Harness h;
+    h.lib.script.libraryMissing = true;
+    EXPECT_EQ(h.Run(), "");
+    EXPECT_TRUE(h.lib.calls.empty());
+    EXPECT_EQ(h.window.texts, (std::vector<std::string>{kOC}));
+    EXPECT_EQ(h.window.value, 1.0F);
+    ASSERT_EQ(h.desktop.messages.size(), 2U);
+    EXPECT_NE(h.desktop.messages[0].prompt.find("vorndmsclntlib.dll"), std::string::npos)
+        << h.desktop.messages[0].prompt;
+    EXPECT_EQ(h.desktop.messages[0].style, kMbOk | kMbIconCritical);
+    EXPECT_EQ(h.desktop.messages[1], Critical(kNothingFound));
+}
+
+// An unexpected failure ends the run where it happens: nothing more reaches the library, no
+// message box, no viewer.
+void ExpectStoppedAt(const Harness& h, const std::string& lastEvent) {
+    ASSERT_FALSE(h.timeline.events.empty());
+    EXPECT_EQ(h.timeline.events.back(), lastEvent);
+    EXPECT_TRUE(h.desktop.messages.empty());
+    EXPECT_TRUE(h.desktop.started.empty());
+}
+
+TEST(FetchRun, ShortListingLineEndsTheRunWithTheReport) {
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), "2\tx\ty\tz", Item("3", "c.tif")};
+    EXPECT_EQ(h.Run(), Report(9, "Subscript out of range"));
+    ExpectStoppedAt(h, "lib:GetNextLine2()");
+    EXPECT_EQ(h.lib.CountOf(VornFn::GetNextLine2), 2U);
+    EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), 0U);
+}
+
+// Ends the run at its first successful download, so that a long walk need not run to its end.
+class StopAtFirstDownload : public FakeStatusWindow {
+public:
+    using FakeStatusWindow::FakeStatusWindow;
+    void SetStatusText(const std::string& sText) override {
+        if (sText == kDF) {
+            throw RunError(kErrInternal, "first download");
+        }
+        FakeStatusWindow::SetStatusText(sText);
+    }
+};
+
+TEST(FetchRun, MoreThan32767SelectedItemsOverflow) {
+    for (const int items : {32767, 32768}) {
+        SCOPED_TRACE(items);
+        Harness h;
+        h.settings.sDocumentId = "D1";
+        auto& listing = h.lib.script.documents["D1"].listing;
+        for (int i = 1; i <= items; ++i) {
+            listing.push_back(Item(std::to_string(i), "p.tif"));
+        }
+        StopAtFirstDownload window(h.timeline);
+        const std::string result = GetVornArchiveImage(h.settings, window, h.desktop);
+        if (items == 32768) {
+            EXPECT_EQ(result, Report(6, "Overflow"));
+            ExpectStoppedAt(h, "lib:GetNextLine2()");
+        } else {
+            // The walk began: the first item was downloaded.
+            EXPECT_EQ(result, Report(kErrInternal, "first download"));
+            ExpectStoppedAt(h, "lib:GetDataFile(1,1,C:\\Temp\\VORN_1.tif)");
+        }
+    }
+}
+
+TEST(FetchRun, MoreThan32767DocumentsOverflow) {
+    Harness h;
+    h.lib.script.searchLines.assign(32769, "D");  // the first one is dropped
+    EXPECT_EQ(h.Run(), Report(6, "Overflow"));
+    ExpectStoppedAt(h, "repaint");
+    EXPECT_EQ(h.lib.CountOf(VornFn::OpenDoc), 0U);
+}
+
+TEST(FetchRun, FailingStatusWindowOperationEndsTheRunWhereItHappens) {
+    const auto scenario = [](Harness& h) {
+        h.settings.sDocumentId = "D1";
+        h.lib.script.documents["D1"].listing = {Item("1", "a.tif")};
+    };
+    std::vector<std::string> all;
+    {
+        Harness full;
+        scenario(full);
+        ASSERT_EQ(full.Run(), "");
+        all = full.timeline.events;
+    }
+    const auto isWindowEvent = [](const std::string& e) {
+        return e == "repaint" || e.starts_with("status:") || e.starts_with("progress:");
+    };
+    // Each operation of the run fails in turn; the run must stop right there each time.
+    int failing = 1;
+    for (;; ++failing) {
+        SCOPED_TRACE(failing);
+        Harness h;
+        scenario(h);
+        h.window.failFromOperation = failing;
+        const std::string result = h.Run();
+        if (result.empty()) {
+            break;  // past the last operation of the run
+        }
+        EXPECT_EQ(result, Report(380, "Invalid property value"));
+        const auto& done = h.timeline.events;
+        ASSERT_LT(done.size(), all.size());
+        EXPECT_TRUE(std::equal(done.begin(), done.end(), all.begin()));
+        EXPECT_TRUE(isWindowEvent(all[done.size()])) << all[done.size()];
+    }
+    EXPECT_GT(failing, 20);
+}
+
+TEST(FetchRun, FailedViewerStartGivesTheReportAndStopsLaterStarts) {
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), Item("2", "b.tif"),
+                                            Item("3", "c.tif")};
+    h.desktop.answers = {kIdYes};
+    h.desktop.failStartsFrom = 1;
+    EXPECT_EQ(h.Run(), Report(2, "The system cannot find the file specified."));
+    EXPECT_EQ(h.timeline.events.back(),
+              "start:" + ViewerCommandLine(kViewer, "C:\\Temp\\VORN_1.tif"));
+    EXPECT_EQ(h.desktop.messages.size(), 1U);  // the question only
+    EXPECT_EQ(h.lib.CountOf(VornFn::Stop), 1U);
+}
+
+TEST(FetchRun, PasswordGoesToTheLogOnOnly) {
+    const std::vector<std::function<void(Harness&)>> setups = {
+        [](Harness& h) {
+            h.lib.script.searchLines = {"header", "D1"};
+            h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), Item("2", "b.tif")};
+            h.desktop.answers = {kIdYes};
+        },
+        [](Harness& h) {
+            h.settings.sDocumentId = "D1";
+            h.lib.script.documents["D1"].listing = {"1\t2"};
+        },
+        [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-1}; },
+        [](Harness& h) { h.lib.script.results[VornFn::Login2] = {-1}; },
+    };
+    for (const auto& setup : setups) {
+        Harness h;
+        setup(h);
+        const std::string result = h.Run();
+        EXPECT_EQ(result.find(kPassword), std::string::npos);
+        std::size_t seen = 0;
+        for (const auto& call : h.lib.calls) {
+            for (std::size_t i = 0; i < call.args.size(); ++i) {
+                if (call.args[i].find(kPassword) != std::string::npos) {
+                    EXPECT_EQ(call.fn, VornFn::Login2);
+                    EXPECT_EQ(i, 1U);
+                    ++seen;
+                }
+            }
+        }
+        EXPECT_EQ(seen, 1U);
+        for (const std::string& event : h.timeline.events) {
+            if (!event.starts_with("lib:Login2(")) {
+                EXPECT_EQ(event.find(kPassword), std::string::npos) << event;
+            }
+        }
+        for (const auto& message : h.desktop.messages) {
+            EXPECT_EQ(message.prompt.find(kPassword), std::string::npos);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace vorn
