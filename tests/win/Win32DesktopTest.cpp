@@ -1,0 +1,221 @@
+// Win32Desktop against the real system: started processes, message boxes, environment, paths.
+#include "app/win32/Win32Desktop.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ErrorReport.h"
+#include "app/win32/Handles.h"
+#include "app/win32/Win32Text.h"
+#include "fetch/ViewerHandOff.h"
+#include "tests/win/tools/TestFiles.h"
+
+namespace vorn::win32 {
+namespace {
+
+using namespace std::chrono_literals;
+using test::TempFolder;
+
+// Sets an environment variable for the life of the object, then removes it.
+class ScopedVariable {
+public:
+    ScopedVariable(std::wstring name, const std::optional<std::wstring>& value)
+        : name_(std::move(name)) {
+        SetEnvironmentVariableW(name_.c_str(), value ? value->c_str() : nullptr);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+    ScopedVariable(ScopedVariable&&) = delete;
+    ScopedVariable& operator=(ScopedVariable&&) = delete;
+    ~ScopedVariable() { SetEnvironmentVariableW(name_.c_str(), nullptr); }
+
+private:
+    std::wstring name_;
+};
+
+// The viewer stand-in, copied into a folder whose name holds a space.
+class StartProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::filesystem::create_directory(folder_.Path() / L"viewer dir");
+        std::filesystem::copy_file(test::TestProgramFolder() / L"print_cmdline.exe", viewer_);
+    }
+
+    TempFolder folder_;
+    std::filesystem::path viewer_ = folder_.Path() / L"viewer dir" / L"print_cmdline.exe";
+    std::filesystem::path record_ = folder_.Path() / L"record.txt";
+    std::filesystem::path release_ = folder_.Path() / L"release";
+    Win32Desktop desktop_;
+};
+
+TEST_F(StartProgramTest, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
+    const ScopedVariable target(L"VORN_PRINT_CMDLINE_FILE", record_.wstring());
+    const ScopedVariable hold(L"VORN_PRINT_CMDLINE_HOLD", release_.wstring());
+    const std::string program = Narrow(viewer_.wstring());
+    const std::string commandLine = ViewerCommandLine(program, "C:\\some dir\\file name.tif");
+
+    const auto before = std::chrono::steady_clock::now();
+    desktop_.StartProgram(commandLine);
+    const auto took = std::chrono::steady_clock::now() - before;
+    std::ofstream(release_).put('x');
+
+    // The stand-in holds on until released: a start that waited for it would take 20 s.
+    EXPECT_LT(took, 10s);
+    const std::optional<std::string> record = test::WaitForFile(record_, 20s);
+    ASSERT_TRUE(record) << "the started program left no record";
+    EXPECT_EQ(*record, "flags=" + std::to_string(STARTF_USESHOWWINDOW) +
+                           " show=" + std::to_string(SW_SHOWNORMAL) + "\n\"" + program +
+                           "\" C:\\some dir\\file name.tif");
+}
+
+TEST_F(StartProgramTest, ProgramThatIsNotThereGivesTheSystemsNumberAndDescription) {
+    const std::string missing = Narrow((folder_.Path() / L"no such viewer.exe").wstring());
+    try {
+        desktop_.StartProgram(ViewerCommandLine(missing, "C:\\some dir\\file name.tif"));
+        FAIL() << "the start did not fail";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.Number(), ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(std::string(error.what()), SystemErrorText(ERROR_FILE_NOT_FOUND));
+    }
+}
+
+// Runs msgbox_answer.exe with its output in a file, to answer a box this process shows.
+class Answerer {
+public:
+    Answerer(const TempFolder& folder, const std::wstring& buttons)
+        : output_(folder.Path() / L"answers.txt") {
+        SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+        const UniqueHandle out(CreateFileW(output_.c_str(), GENERIC_WRITE,
+                                           FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) {
+            throw std::runtime_error("answers file: " + TakeLastError().text);
+        }
+        std::wstring commandLine = L"\"" +
+                                   (test::TestProgramFolder() / L"msgbox_answer.exe").wstring() +
+                                   L"\" --timeout-ms 20000 " + buttons;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = out.get();
+        startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        PROCESS_INFORMATION started{};
+        if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &started) == 0) {
+            throw std::runtime_error("msgbox_answer.exe: " + TakeLastError().text);
+        }
+        UniqueHandle thread(started.hThread);
+        process_.reset(started.hProcess);
+    }
+
+    // Its exit status and what it wrote.
+    std::pair<DWORD, std::string> Finish() {
+        WaitForSingleObject(process_.get(), 30000);
+        DWORD status = STILL_ACTIVE;
+        GetExitCodeProcess(process_.get(), &status);
+        return {status, test::ReadBytes(output_)};
+    }
+
+private:
+    std::filesystem::path output_;
+    UniqueHandle process_;
+};
+
+struct BoxCase {
+    const char* name;
+    std::string prompt;
+    int style;
+    const wchar_t* press;
+    int answer;
+    std::string report;  // what msgbox_answer saw, up to the line of the button it pressed
+};
+
+class ShowMessageTest : public ::testing::TestWithParam<BoxCase> {};
+
+TEST_P(ShowMessageTest, ShowsTheBoxAndReturnsTheButtonPressed) {
+    const BoxCase& box = GetParam();
+    const TempFolder folder;
+    Answerer answerer(folder, box.press);
+    Win32Desktop desktop;
+    desktop.SetOwner(nullptr);
+
+    const int answer = desktop.ShowMessage(box.prompt, box.style, kMessageTitle);
+    const auto [status, report] = answerer.Finish();
+
+    EXPECT_EQ(answer, box.answer);
+    EXPECT_EQ(status, 0U) << report;
+    EXPECT_EQ(report, box.report);
+}
+
+const std::string kQuestion =
+    "2 fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
+
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, ShowMessageTest,
+    ::testing::Values(BoxCase{"YesOnTheQuestion", kQuestion, kMbYesNo, L"YES", IDYES,
+                              "TITLE: VornArchive\nPROMPT: " + kQuestion +
+                                  "\nBUTTONS: YES NO\nICON: no\nPRESSED: YES\n"},
+                      BoxCase{"NoOnTheQuestion", kQuestion, kMbYesNo, L"NO", IDNO,
+                              "TITLE: VornArchive\nPROMPT: " + kQuestion +
+                                  "\nBUTTONS: YES NO\nICON: no\nPRESSED: NO\n"},
+                      // Line breaks of a missing-settings list reach the box as they stand.
+                      BoxCase{
+                          "OkOnTheCriticalBox", "Hostname not found \r\nQuery not found \r\n",
+                          kMbOk | kMbIconCritical, L"OK", IDOK,
+                          "TITLE: VornArchive\nPROMPT: Hostname not found \\r\\nQuery not found "
+                          "\\r\\n\nBUTTONS: OK\nICON: yes\nPRESSED: OK\n"}),
+    [](const ::testing::TestParamInfo<BoxCase>& p) { return std::string(p.param.name); });
+
+struct VariableCase {
+    const char* name;
+    std::optional<std::wstring> value;
+    std::optional<std::string> expected;
+};
+
+class EnvironmentTest : public ::testing::TestWithParam<VariableCase> {};
+
+TEST_P(EnvironmentTest, TellsUnsetFromEmpty) {
+    const VariableCase& variable = GetParam();
+    const ScopedVariable scoped(L"VORN_DESKTOP_TEST", variable.value);
+    Win32Desktop desktop;
+    EXPECT_EQ(desktop.Environment("VORN_DESKTOP_TEST"), variable.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variables, EnvironmentTest,
+    ::testing::Values(VariableCase{"Unset", std::nullopt, std::nullopt},
+                      VariableCase{"Empty", L"", ""},
+                      VariableCase{"Accented", L"C:\\Temp\\\u00e9t\u00e9",
+                                   "C:\\Temp\\\xC3\xA9t\xC3\xA9"},
+                      // Longer than the first buffer the reader tries.
+                      VariableCase{"Long", std::wstring(5000, L'x'), std::string(5000, 'x')}),
+    [](const ::testing::TestParamInfo<VariableCase>& p) { return std::string(p.param.name); });
+
+TEST(Win32Desktop, ExecutableFolderIsTheProgramsFolderWithoutTrailingBackslash) {
+    Win32Desktop desktop;
+    const std::string folder = desktop.ExecutableFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(folder.back(), '\\');
+    EXPECT_EQ(folder, Narrow(test::TestProgramFolder().wstring()));
+    EXPECT_TRUE(std::filesystem::exists(Widen(folder + "\\msgbox_answer.exe")));
+}
+
+TEST(Win32Desktop, ReadIniStringHandsItsArgumentsOnInOrder) {
+    const TempFolder folder;
+    const std::filesystem::path file = folder.Path() / L"VornDocumentFetcher.ini";
+    std::ofstream(file, std::ios::binary) << "[GENERAL]\r\nHost=srv1\r\n";
+    Win32Desktop desktop;
+    const std::string path = Narrow(file.wstring());
+    EXPECT_EQ(desktop.ReadIniString("GENERAL", "Host", path, "fallback"), "srv1");
+    EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", path, "fallback"), "fallback");
+}
+
+}  // namespace
+}  // namespace vorn::win32

@@ -1,0 +1,148 @@
+// The lazy loader over LoadLibraryW, driven through clsVornArchive against fixture DLLs.
+#include "archive/win32/Win32VornModule.h"
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/win32/Win32Text.h"
+#include "archive/VornLibrary.h"
+#include "archive/clsVornArchive.h"
+#include "tests/win/tools/TestFiles.h"
+
+namespace vorn::win32 {
+namespace {
+
+VornLibraryLoader& Loader() { return VornLibraryLoader::Instance(); }
+
+// The DLL search looks in a temporary folder of the test's own, where the library appears only
+// when the test copies a fixture in under the library's name.
+class LibraryLoadingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(SetDllDirectoryW(folder_.Path().c_str()), 0) << TakeLastError().text;
+        Loader().Install(MakeWin32VornModule());
+    }
+    void TearDown() override {
+        // Frees the library before its folder goes, and leaves the next test the program's
+        // own setting.
+        Loader().Install(MakeWin32VornModule());
+        SetDllDirectoryW(nullptr);
+    }
+
+    void Provide(const wchar_t* fixture) {
+        std::filesystem::copy_file(test::TestProgramFolder() / fixture,
+                                   folder_.Path() / kLibraryFileName,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+
+    test::TempFolder folder_;
+    clsVornArchive archive_;
+};
+
+struct Operation {
+    const char* name;
+    std::function<std::int32_t(clsVornArchive&)> call;
+    std::int32_t fixtureResult;
+};
+
+// Every integer operation, with what the full fixture answers to it.
+const std::vector<Operation>& Operations() {
+    static const std::vector<Operation> operations = {
+        {"Connect", [](clsVornArchive& a) { return a.Connect("srv1", "80"); }, 102},
+        {"Login", [](clsVornArchive& a) { return a.Login("user", "secret", "mod"); }, 103},
+        {"OpenArchive", [](clsVornArchive& a) { return a.OpenArchive("ARC", 9); }, 104},
+        {"QueryDocuments",
+         [](clsVornArchive& a) { return a.QueryDocuments(1, "select", "nid", 1, 20); }, 105},
+        {"OpenDocument", [](clsVornArchive& a) { return a.OpenDocument(1, "42", 4); }, 107},
+        {"ListDocumentDatas", [](clsVornArchive& a) { return a.ListDocumentDatas(2); }, 108},
+        {"GetDataFile", [](clsVornArchive& a) { return a.GetDataFile(2, "7", "C:\\x.tif"); }, 109},
+        {"CloseDocument", [](clsVornArchive& a) { return a.CloseDocument(1, 2); }, 110},
+        {"CloseArchive", [](clsVornArchive& a) { return a.CloseArchive(1); }, 111},
+        {"Disconnect", [](clsVornArchive& a) { return a.Disconnect(); }, 112},
+    };
+    return operations;
+}
+
+TEST_F(LibraryLoadingTest, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchValues) {
+    const std::string expected = std::string("The archive client library ") + kLibraryFileName +
+                                 " could not be loaded. " + SystemErrorText(ERROR_MOD_NOT_FOUND);
+    for (const Operation& operation : Operations()) {
+        SCOPED_TRACE(operation.name);
+        EXPECT_EQ(operation.call(archive_), -1);
+        const std::string message = archive_.GetLastErrorMessage();
+        EXPECT_EQ(message, expected);
+        for (const char* value : {"srv1", "user", "secret", "mod", "ARC", "42", "C:\\x.tif"}) {
+            EXPECT_EQ(message.find(value), std::string::npos) << value;
+        }
+    }
+    EXPECT_EQ(archive_.GetNextLine(), "");
+}
+
+TEST_F(LibraryLoadingTest, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
+    EXPECT_EQ(archive_.Connect("srv1", "80"), -1);
+    Provide(L"fixture_vornlib_full.dll");
+    EXPECT_EQ(archive_.Connect("srv1", "80"), 102);
+    // The failure is over: the message is the library's own again.
+    EXPECT_EQ(archive_.GetLastErrorMessage(),
+              "Erreur simul\xC3\xA9"
+              "e");
+}
+
+TEST_F(LibraryLoadingTest, EveryFunctionIsFoundByItsPlainNameAndCalledWithItsArguments) {
+    Provide(L"fixture_vornlib_full.dll");
+    for (const Operation& operation : Operations()) {
+        EXPECT_EQ(operation.call(archive_), operation.fixtureResult) << operation.name;
+    }
+    EXPECT_EQ(archive_.Connect("h\xC3\xA9te", " 8080 "), 102);
+    // The fixture echoes host, port and the host's bytes: é crossed as the single byte 0xE9.
+    EXPECT_EQ(archive_.GetNextLine(), "h\xC3\xA9te\t8080\t68E97465");
+}
+
+TEST_F(LibraryLoadingTest, MissingExportFailsThatCallOnlyAndNamesTheFunction) {
+    Provide(L"fixture_vornlib_noopendoc.dll");
+    EXPECT_EQ(archive_.OpenArchive("ARC", 9), 104);
+    EXPECT_EQ(archive_.OpenDocument(104, "42", 4), -1);
+    const std::string message = archive_.GetLastErrorMessage();
+    EXPECT_NE(message.find("vorndmsOpenDoc"), std::string::npos) << message;
+    EXPECT_EQ(message.find("42"), std::string::npos) << message;
+    EXPECT_EQ(archive_.CloseArchive(104), 111);
+
+    // A fresh load of a library that has the function finds it.
+    Loader().Install(MakeWin32VornModule());
+    Provide(L"fixture_vornlib_full.dll");
+    EXPECT_EQ(archive_.OpenDocument(104, "42", 4), 107);
+}
+
+TEST_F(LibraryLoadingTest, LibraryIsLoadedOnceAndFreedWithItsModule) {
+    Provide(L"fixture_vornlib_full.dll");
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(archive_.Connect("srv1", "80"), 102);
+        ASSERT_EQ(archive_.Disconnect(), 112);
+    }
+    ASSERT_NE(GetModuleHandleW(Widen(kLibraryFileName).c_str()), nullptr);
+    // One load, one free: nothing keeps the library in the process after its module goes.
+    Loader().Install(MakeWin32VornModule());
+    EXPECT_EQ(GetModuleHandleW(Widen(kLibraryFileName).c_str()), nullptr);
+}
+
+TEST(Win32VornModule, LoadFailureLeavesTheSystemsDescriptionAndConvertsInTheAnsiCodePage) {
+    const test::TempFolder empty;
+    ASSERT_NE(SetDllDirectoryW(empty.Path().c_str()), 0);
+    const std::unique_ptr<VornModule> module = MakeWin32VornModule();
+    std::string why;
+    EXPECT_FALSE(module->Load(why));
+    EXPECT_EQ(why, SystemErrorText(ERROR_MOD_NOT_FOUND));
+    SetDllDirectoryW(nullptr);
+
+    EXPECT_EQ(module->ToAnsi("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");
+    EXPECT_EQ(module->FromAnsi("\xE9t\xE9"), "\xC3\xA9t\xC3\xA9");
+}
+
+}  // namespace
+}  // namespace vorn::win32
