@@ -76,7 +76,8 @@ std::string Masked(std::string_view sUtf8) {
     const auto characters = std::count_if(sUtf8.begin(), sUtf8.end(), [](char c) {
         return (static_cast<unsigned char>(c) & 0xC0U) != 0x80U;
     });
-    return std::string(static_cast<std::size_t>(characters), '*');
+    std::string stars(static_cast<std::size_t>(characters), '*');
+    return stars;
 }
 
 bool IsPlainName(std::string_view name) {
@@ -92,14 +93,15 @@ std::int32_t ClampedSize(std::size_t size) {
 }  // namespace
 
 LocalArchiveLibrary::LocalArchiveLibrary(Environment environment)
-    : env_(std::move(environment)), settings_(LoadSettings(env_.iniFile)) {
-    nextArchive_ = settings_.firstHandle;
-    nextDocument_ = settings_.firstHandle;
-}
+    : env_(std::move(environment)),
+      settings_(LoadSettings(env_.iniFile)),
+      nextArchive_(settings_.firstHandle),
+      nextDocument_(settings_.firstHandle) {}
 
 template <typename Work>
-std::int32_t LocalArchiveLibrary::Call(VornFn fn, std::vector<std::string> logArgs, char* pReply,
-                                       std::int32_t lReplyLength, bool hasReply, Work work) {
+std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>& logArgs,
+                                       char* pReply, std::int32_t lReplyLength, bool hasReply,
+                                       Work work) {
     try {
         WindowState window;
         if (settings_.callLog && settings_.callLogWindow && env_.readWindow) {
@@ -411,9 +413,11 @@ LocalArchiveLibrary::Reply LocalArchiveLibrary::DoSearch(std::int32_t archive,
     found.resize(std::min(found.size(), limit));
 
     std::vector<std::string> lines;
+    lines.reserve(found.size() + 1);
     lines.push_back(Join(q.columns));
     for (const Document* doc : found) {
         std::vector<std::string> fields;
+        fields.reserve(selected.size());
         for (const std::size_t column : selected) {
             fields.push_back(doc->values[column]);
         }

@@ -81,7 +81,7 @@ private:
 
     // Fault injection, reply writing and the call log around the work of one call.
     template <typename Work>
-    std::int32_t Call(VornFn fn, std::vector<std::string> logArgs, char* pReply,
+    std::int32_t Call(VornFn fn, const std::vector<std::string>& logArgs, char* pReply,
                       std::int32_t lReplyLength, bool hasReply, Work work);
 
     Reply Failure(std::int32_t result, std::string message);
