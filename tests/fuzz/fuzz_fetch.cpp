@@ -8,7 +8,8 @@
 // result: a decimal number (default 0); repeat: how many consecutive calls the line answers; reply:
 // the bytes written into the reply buffer, with \t \r \n \\ escapes, NUL-terminated. A reply
 // starting "~~" fills all 20000 bytes with the rest (no NUL); "~" fills 19999 and ends with NUL.
-// Once the lines run out, every call returns -1 with an empty reply.
+// Once the lines run out, or 40000 calls or 2 MB of replies are used up, every call returns -1
+// with an empty reply.
 //
 // Every call is checked against the calling order the run must keep, given the results so far;
 // at the end the messages, the viewer starts and the result are checked against what it implies.
@@ -45,7 +46,9 @@ using vorn::fuzz::Require;
 constexpr std::string_view kPassword = "Pw\x7FSentinel\x7F";
 constexpr std::size_t kReplyLength = 20000;
 // Bounds the work per input: enough calls for a listing longer than a 16-bit counter can walk.
-constexpr std::size_t kMaxCalls = 70000;
+// Long replies cost a pass over every byte in the run: their total is bounded as well.
+constexpr std::size_t kMaxCalls = 40000;
+constexpr std::size_t kMaxReplyBytes = 2000000;
 constexpr std::int64_t kMaxRepeat = 40000;
 constexpr std::size_t kMaxWalk = 32767;
 constexpr std::int32_t kYes = 6;
@@ -125,7 +128,9 @@ Launch ParseLaunch(std::string_view line) {
         }
         const std::string_view key = item.substr(0, 3);
         std::string_view rest = item.substr(4);
-        const std::string value = Scrubbed(rest);
+        // Launch values come from a command line or a profile file: they never hold a NUL.
+        std::string value = Scrubbed(rest);
+        std::replace(value.begin(), value.end(), '\0', '?');
         if (key == "HST") {
             s.sHost = value;
         } else if (key == "PRT") {
@@ -596,8 +601,9 @@ public:
         }
 
         Answer answer;
-        if (++calls_ <= kMaxCalls) {
+        if (++calls_ <= kMaxCalls && replyBytes_ <= kMaxReplyBytes) {
             answer = script_.Next();
+            replyBytes_ += reply != nullptr ? answer.reply.size() : 0;
         }
         std::string text;
         if (reply != nullptr) {
@@ -607,12 +613,16 @@ public:
             std::memcpy(reply, answer.reply.data(), answer.reply.size());
             if (answer.terminated) {
                 reply[answer.reply.size()] = '\0';
-                text = answer.reply.substr(0, answer.reply.find('\0'));
+            }
+            if (const std::size_t nul = answer.reply.find('\0'); nul != std::string::npos) {
+                text = answer.reply.substr(0, nul);
+            } else if (answer.terminated) {
+                text = answer.reply;
             }
             if (answer.result < 0) {
                 text.clear();
             }
-            if (fn == VornFn::GetNextLine2) {
+            if (fn == VornFn::GetNextLine2 && text.find('\r') != std::string::npos) {
                 text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
             }
         }
@@ -631,12 +641,15 @@ private:
     Script script_;
     Protocol protocol_;
     std::size_t calls_ = 0;
+    std::size_t replyBytes_ = 0;
 };
 
 Session* g_session = nullptr;
 
 Session& Active() { return *g_session; }
 
+// The library's own signatures: text arguments are writable copies, and they are written.
+// NOLINTBEGIN(readability-non-const-parameter)
 std::int32_t VORN_CALL SetConnectInfo(char* sHost, std::int32_t lPort) {
     return Active().Call(VornFn::SetConnectInfo, {sHost}, {lPort}, nullptr, 0);
 }
@@ -680,6 +693,7 @@ std::int32_t VORN_CALL Stop() { return Active().Call(VornFn::Stop, {}, {}, nullp
 std::int32_t VORN_CALL GetLastErrorMsg(char* pReply, std::int32_t lLength) {
     return Active().Call(VornFn::GetLastErrorMsg, {}, {}, pReply, lLength);
 }
+// NOLINTEND(readability-non-const-parameter)
 
 template <typename F>
 vorn::VornAnyFn Any(F fn) {
@@ -772,6 +786,11 @@ private:
 
 }  // namespace
 
+// Every library call allocates a 20000-byte reply; ASan's default quarantine of 256 MB then
+// turns long listings into page faults. 8 MB still holds the last few hundred buffers.
+// NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): sanitizer hook
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = vorn::fuzz::AsText(data, size);
     const std::size_t firstEnd = input.find('\n');
@@ -781,7 +800,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session(launch, script);
     g_session = &session;
-    vorn::VornLibraryLoader::Instance().Install(std::make_unique<ScriptedModule>());
+    // Installed once: a module left allocated by every input would read as a leak to libFuzzer.
+    static const bool installed = [] {
+        vorn::VornLibraryLoader::Instance().Install(std::make_unique<ScriptedModule>());
+        return true;
+    }();
+    static_cast<void>(installed);
+    vorn::VornLibraryLoader::Instance().ClearLocalFailure();
 
     vorn::test::Timeline timeline;
     AnsweringDesktop desktop(timeline, launch.answer);
