@@ -22,3 +22,6 @@ run_ctest() {
 }
 run_ctest --preset win32
 run_ctest --preset win64
+
+# Bounded fuzzing of the inputs the program does not control: about a minute per target.
+scripts/fuzz.sh
