@@ -46,8 +46,8 @@ using vorn::fuzz::Require;
 constexpr std::string_view kPassword = "Pw\x7FSentinel\x7F";
 constexpr std::size_t kReplyLength = 20000;
 // Bounds the work per input: enough calls for a listing longer than a 16-bit counter can walk.
-// Long replies cost a pass over every byte in the run: their total is bounded as well.
 constexpr std::size_t kMaxCalls = 40000;
+// Long replies cost a pass over every byte in the run: their total is bounded as well.
 constexpr std::size_t kMaxReplyBytes = 2000000;
 constexpr std::int64_t kMaxRepeat = 40000;
 constexpr std::size_t kMaxWalk = 32767;
@@ -791,6 +791,12 @@ private:
 // NOLINTNEXTLINE(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp): sanitizer hook
 extern "C" const char* __asan_default_options() { return "quarantine_size_mb=8"; }
 
+// Installed once: a module allocated by one input and freed by the next reads as a leak.
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    vorn::VornLibraryLoader::Instance().Install(std::make_unique<ScriptedModule>());
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input = vorn::fuzz::AsText(data, size);
     const std::size_t firstEnd = input.find('\n');
@@ -800,12 +806,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Session session(launch, script);
     g_session = &session;
-    // Installed once: a module left allocated by every input would read as a leak to libFuzzer.
-    static const bool installed = [] {
-        vorn::VornLibraryLoader::Instance().Install(std::make_unique<ScriptedModule>());
-        return true;
-    }();
-    static_cast<void>(installed);
     vorn::VornLibraryLoader::Instance().ClearLocalFailure();
 
     vorn::test::Timeline timeline;
