@@ -14,14 +14,8 @@ for preset in win32 win64; do
   cmake --build --preset "$preset" -j "$jobs"
 done
 
-# Both Windows trees share one prefix; a GUI test needs a display, Xvfb when there is none.
-. scripts/wine-env.sh build
-trap vorn_wine_stop EXIT
-run_ctest() {
-  if [ -n "${DISPLAY:-}" ]; then ctest "$@"; else xvfb-run -a -s "-screen 0 1280x1024x24" ctest "$@"; fi
-}
-run_ctest --preset win32
-run_ctest --preset win64
+# Both Windows trees share one prefix; GUI tests need a display, Xvfb when there is none.
+scripts/with-display.sh scripts/wine-tests.sh win32 win64
 
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 scripts/fuzz.sh
