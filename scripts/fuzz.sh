@@ -10,24 +10,37 @@ scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-# The kept corpus under tests/fuzz stays as it is: new inputs go to the scratch copy only.
+# The kept corpus under tests/fuzz stays as it is: the runs work on scratch copies only.
+# Every kept input is replayed first. Seeds named slow-* (listings of some 32768 lines, a quarter
+# of a second each) are replayed only: mutating them would leave little time for anything else.
 scratch=build/fuzz/scratch
 rm -rf "$scratch"
 status=0
 rows=()
+report() {
+  grep -E -A4 "PROPERTY BROKEN|ERROR: |runtime error|SUMMARY" "$1" | head -40 >&2 || true
+  ls "$dir"/findings/* >&2 2>/dev/null || true
+}
 for target in "${targets[@]}"; do
   dir="$scratch/$target"
-  mkdir -p "$dir/corpus" "$dir/findings"
-  cp tests/fuzz/corpus/"$target"/* "$dir/corpus/"
-  seeds=$(find tests/fuzz/corpus/"$target" -type f | wc -l)
-  echo "== $target: ${seconds} s over $seeds seeds"
+  fuzzer=build/fuzz/tests/fuzz/"$target"
+  mkdir -p "$dir/replay" "$dir/corpus" "$dir/findings"
+  cp tests/fuzz/corpus/"$target"/* "$dir/replay/"
+  find "$dir/replay" -type f ! -name 'slow-*' -exec cp {} "$dir/corpus/" \;
+  seeds=$(find "$dir/replay" -type f | wc -l)
+  echo "== $target: replay $seeds kept inputs, then ${seconds} s of fuzzing"
   result=ok
-  if ! build/fuzz/tests/fuzz/"$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  if ! "$fuzzer" -runs=0 -timeout=10 -artifact_prefix="$dir/findings/" "$dir/replay" \
+      >"$dir/replay.log" 2>&1; then
+    result=FINDING
+    status=1
+    report "$dir/replay.log"
+  fi
+  if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log" 2>&1; then
     result=FINDING
     status=1
-    grep -E -A4 "PROPERTY BROKEN|ERROR: |runtime error|SUMMARY" "$dir/log" | head -40 >&2 || true
-    ls "$dir"/findings/* >&2 2>/dev/null || true
+    report "$dir/log"
   fi
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$dir/log")
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$dir/log")
