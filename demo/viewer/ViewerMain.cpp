@@ -1,0 +1,271 @@
+// VornDemoViewer.exe: shows the picture named by its command line and records each start.
+//
+// The command line is the one the fetcher composes: the program's quoted path, one space, and
+// the file path unquoted; everything after that space is the path. Each start appends one line
+// to the log named by VORN_VIEWER_LOG (else VornDemoViewer.log beside the program), UTF-8:
+// the command line as received, a tab, and what was shown ("TIFF 200x260") or why not. The
+// line is written once the window is up. VORN_VIEWER_CLOSE_AFTER=N closes the window after N
+// seconds, for runs that nobody watches.
+#include <windows.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <cwctype>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/win32/Handles.h"
+#include "demo/viewer/ImageDecoder.h"
+
+namespace {
+
+constexpr wchar_t kClassName[] = L"VornDemoViewer";
+constexpr wchar_t kProgramName[] = L"Demo Viewer";
+constexpr UINT_PTR kCloseTimer = 1;
+constexpr int kMargin = 12;
+
+std::string ToUtf8(std::wstring_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int needed =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<std::size_t>(std::max(needed, 0)), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
+    return out;
+}
+
+std::wstring ToWide(std::string_view text) {
+    if (text.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(text.size());
+    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(std::max(needed, 0)), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), needed);
+    return out;
+}
+
+std::wstring Environment(const wchar_t* name) {
+    std::wstring value(32768, L'\0');
+    const DWORD length =
+        GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
+    value.resize(length < value.size() ? length : 0);
+    return value;
+}
+
+std::wstring OwnPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    while (true) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) {
+            return {};
+        }
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
+// The file path: what follows the program's own (quoted or bare) path and the one space after.
+std::wstring FileArgument(std::wstring_view commandLine) {
+    std::size_t at = 0;
+    if (!commandLine.empty() && commandLine.front() == L'"') {
+        const std::size_t close = commandLine.find(L'"', 1);
+        at = close == std::wstring_view::npos ? commandLine.size() : close + 1;
+    } else {
+        at = std::min(commandLine.find(L' '), commandLine.size());
+    }
+    if (at < commandLine.size() && commandLine[at] == L' ') {
+        ++at;
+    }
+    return std::wstring(commandLine.substr(at));
+}
+
+std::wstring BaseName(std::wstring_view path) {
+    const std::size_t slash = path.find_last_of(L"\\/");
+    return std::wstring(slash == std::wstring_view::npos ? path : path.substr(slash + 1));
+}
+
+struct Picture {
+    std::wstring path;
+    vorn::demo::Decoded decoded;
+};
+
+Picture Load(std::wstring path) {
+    Picture picture{std::move(path), {}};
+    const vorn::win32::UniqueHandle file(CreateFileW(picture.path.c_str(), GENERIC_READ,
+                                                     FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (!file || GetFileSizeEx(file.get(), &size) == 0) {
+        picture.decoded.error =
+            "the file cannot be opened (error " + std::to_string(GetLastError()) + ")";
+        return picture;
+    }
+    if (size.QuadPart > 512LL * 1024 * 1024) {
+        picture.decoded.error = "the file is too large";
+        return picture;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size.QuadPart));
+    DWORD read = 0;
+    if (!bytes.empty() && (ReadFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()),
+                                    &read, nullptr) == 0 ||
+                           read != bytes.size())) {
+        picture.decoded.error = "the file cannot be read";
+        return picture;
+    }
+    picture.decoded = vorn::demo::DecodeImage(bytes);
+    return picture;
+}
+
+std::string Outcome(const Picture& picture) {
+    const auto& decoded = picture.decoded;
+    if (decoded.image) {
+        return decoded.format + " " + std::to_string(decoded.image->width) + "x" +
+               std::to_string(decoded.image->height);
+    }
+    return "not shown: " + decoded.error;
+}
+
+void AppendLog(const std::wstring& commandLine, const Picture& picture) {
+    std::wstring path = Environment(L"VORN_VIEWER_LOG");
+    if (path.empty()) {
+        path = OwnPath();
+        const std::size_t slash = path.find_last_of(L'\\');
+        path.resize(slash == std::wstring::npos ? 0 : slash + 1);
+        path += L"VornDemoViewer.log";
+    }
+    // Viewers started together append to one log: one write per line, at the end.
+    const vorn::win32::UniqueHandle log(CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                                    FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log) {
+        return;
+    }
+    const std::string line = ToUtf8(commandLine) + "\t" + Outcome(picture) + "\n";
+    DWORD written = 0;
+    WriteFile(log.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void Paint(HWND hwnd, const Picture& picture) {
+    PAINTSTRUCT ps{};
+    HDC dc = BeginPaint(hwnd, &ps);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
+    if (const auto& image = picture.decoded.image) {
+        // Shrunk to fit, never enlarged, keeping the proportions, centred.
+        const int roomW = std::max(1, static_cast<int>(client.right) - 2 * kMargin);
+        const int roomH = std::max(1, static_cast<int>(client.bottom) - 2 * kMargin);
+        const double scale = std::min({1.0, static_cast<double>(roomW) / image->width,
+                                       static_cast<double>(roomH) / image->height});
+        const int w = std::max(1, static_cast<int>(image->width * scale));
+        const int h = std::max(1, static_cast<int>(image->height * scale));
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = static_cast<LONG>(image->width);
+        info.bmiHeader.biHeight = -static_cast<LONG>(image->height);  // rows from the top
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        SetStretchBltMode(dc, HALFTONE);
+        StretchDIBits(dc, (client.right - w) / 2, (client.bottom - h) / 2, w, h, 0, 0,
+                      static_cast<int>(image->width), static_cast<int>(image->height),
+                      image->bgrx.data(), &info, DIB_RGB_COLORS, SRCCOPY);
+    } else {
+        const std::wstring text =
+            L"Cannot show " + picture.path + L":\n" + ToWide(picture.decoded.error);
+        RECT room{client.left + kMargin, client.top + kMargin, client.right - kMargin,
+                  client.bottom - kMargin};
+        SetBkMode(dc, TRANSPARENT);
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &room, DT_WORDBREAK);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+        case WM_PAINT:
+            if (const auto* picture =
+                    reinterpret_cast<const Picture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+                Paint(hwnd, *picture);
+                return 0;
+            }
+            break;
+        case WM_TIMER:
+            if (wParam == kCloseTimer) {
+                DestroyWindow(hwnd);
+                return 0;
+            }
+            break;
+        case WM_DESTROY:
+            PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+// The outer size that gives the picture its own size plus a margin, within the work area.
+SIZE WindowSize(const Picture& picture, DWORD style) {
+    RECT rect{0, 0, 360, 120};
+    if (const auto& image = picture.decoded.image) {
+        rect.right = static_cast<LONG>(std::max<std::uint32_t>(image->width, 200)) + 2 * kMargin;
+        rect.bottom = static_cast<LONG>(std::max<std::uint32_t>(image->height, 100)) + 2 * kMargin;
+    }
+    AdjustWindowRect(&rect, style, FALSE);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    return {std::min(rect.right - rect.left, work.right - work.left),
+            std::min(rect.bottom - rect.top, work.bottom - work.top)};
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+    const std::wstring commandLine = GetCommandLineW();
+    Picture picture = Load(FileArgument(commandLine));
+
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = WindowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
+    windowClass.lpszClassName = kClassName;
+    if (RegisterClassExW(&windowClass) == 0) {
+        return 1;
+    }
+    const std::wstring name = BaseName(picture.path);
+    const std::wstring title = (name.empty() ? L"(no file)" : name) + L" - " + kProgramName;
+    constexpr DWORD style = WS_OVERLAPPEDWINDOW;
+    const SIZE size = WindowSize(picture, style);
+    HWND hwnd = CreateWindowExW(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
+                                size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+    if (hwnd == nullptr) {
+        return 1;
+    }
+    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture));
+    ShowWindow(hwnd, show);
+    UpdateWindow(hwnd);
+    AppendLog(commandLine, picture);
+
+    const std::wstring closeAfter = Environment(L"VORN_VIEWER_CLOSE_AFTER");
+    if (const long seconds = std::wcstol(closeAfter.c_str(), nullptr, 10); seconds > 0) {
+        SetTimer(hwnd, kCloseTimer, static_cast<UINT>(std::min(seconds, 86400L) * 1000), nullptr);
+    }
+
+    MSG msg{};
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return picture.decoded.image ? 0 : 2;
+}
