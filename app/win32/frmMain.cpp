@@ -210,7 +210,18 @@ void frmMain::Form_Activate() {
 }
 
 void frmMain::SetStatusText(const std::string& sText) {
-    SetWindowTextW(label_, Widen(sText).c_str());
+    const std::wstring text = Widen(sText);
+    // The label paints itself at once on every new text, which costs far more than reading it
+    // back; the run sets the same text many times in a row ("Downloading files..." per file).
+    const int length = GetWindowTextLengthW(label_);
+    if (length == static_cast<int>(text.size())) {
+        std::wstring shown(text.size() + 1, L'\0');
+        shown.resize(static_cast<std::size_t>(GetWindowTextW(label_, shown.data(), length + 1)));
+        if (shown == text) {
+            return;
+        }
+    }
+    SetWindowTextW(label_, text.c_str());
 }
 
 void frmMain::SetProgressMin(float fMin) {
