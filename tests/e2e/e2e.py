@@ -1,0 +1,749 @@
+#!/usr/bin/env python3
+"""End-to-end runs of VornDocumentFetcher.exe under Wine with the local archive library.
+
+  e2e.py [paths] cases   the table of cases in CASES: each run is checked for its message boxes
+                         (texts, buttons, order), the status text and progress position at
+                         every library call (the library's call log), the viewer command lines,
+                         the files left in TEMP, and the end of every process.
+  e2e.py [paths] sweep   every library function made to fail in every way the local library
+                         can, on a run that would otherwise download two files.
+
+Every run gets a folder of its own (program, library, both settings files, a small archive, a
+TEMP of its own), is started by e2e_launch.exe (which gives it that TEMP and answers only its
+boxes, so runs go side by side), uses a sentinel password that no output may contain, and must
+leave everything outside TEMP as it was. The Wine prefix is the one in WINEPREFIX.
+"""
+from __future__ import annotations
+
+import argparse
+import concurrent.futures
+import dataclasses
+import hashlib
+import os
+import re
+import shutil
+import subprocess
+import sys
+import time
+from pathlib import Path
+from typing import Optional, Union
+
+PASSWORD = "Pw-S3ntinel-ä7"
+# The password's distinctive part: a leak of any form of it shows this much.
+PASSWORD_MARK = "s3ntinel"
+
+AUCUN = "Aucun document n'a été retrouvé!"
+QUESTION2 = "2 fichiers ont été retrouvés! Voulez-vous tous les afficher?"
+LIB = "The archive client library vorndmsclntlib.dll"
+
+STATUS = {
+    "OC": "Opening connection...",
+    "VU": "Verifying username and password...",
+    "OA": "Opening archive...",
+    "QD": "Querying documents...",
+    "OD": "Opening documents...",
+    "DF": "Downloading files...",
+    "CD": "Closing documents...",
+    "CA": "Closing archive...",
+    "CC": "Closing connection...",
+}
+
+STATEMENT = ("select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_FACT"
+             " do where   {}  order by nid desc, version desc, revision desc")
+
+# The archive FACT: documents.tsv and data.tsv rows, and the items' contents.
+DOCUMENTS = [
+    ("docid", "nid", "version", "revision", "creation_date", "flags", "c1001", "c25"),
+    ("101", "5001", "1", "0", "2024-01-05", "0", "A12", "été"),
+    ("102", "5002", "1", "0", "2024-01-06", "0", "A12", "hiver"),
+    ("103", "5003", "1", "0", "2024-01-07", "0", "B7", "l'hiver"),
+    ("104", "5004", "1", "0", "2024-01-08", "0", "Café", "neige"),
+    ("105", "5005", "1", "0", "2024-01-09", "0", "BROKEN", "pluie"),
+]
+DATA = [
+    ("docid", "dataid", "name", "kind", "file"),
+    ("101", "11", "scan.final.tif", "2000", "files/11.bin"),
+    ("101", "12", "notes.txt", "1000", "files/12.bin"),
+    ("102", "21", "page.TIF", "2000", "files/21.bin"),
+    ("103", "31", "hiver", "2000", "files/31.bin"),
+    ("104", "é41", "scène.png", "2000", "files/41.bin"),
+    ("105", "52", "good.tif", "2000", "files/52.bin"),
+    ("105", "51", "lost.tif", "2000", "files/missing.bin"),
+]
+
+
+def content(item: str) -> bytes:
+    return f"content of data item {item}\n".encode()
+
+
+ITEM_FILES = {"11": content("11"), "12": content("12"), "21": content("21"), "31": content("31"),
+              "41": content("é41"), "52": content("52")}
+
+# Values the library accepts; the fetcher's settings file gives most of them.
+HOST, PORT, USER, MODULE = "archive.local", "4711", "anne", "VIEW"
+
+
+# --- Expectations -------------------------------------------------------------------------------
+
+@dataclasses.dataclass(frozen=True)
+class Box:
+    """An expected message box: a critical notice (OK) or the Yes/No question."""
+    prompt: Union[str, re.Pattern]
+    question: bool = False
+
+
+def err(prompt: Union[str, re.Pattern]) -> Box:
+    return Box(prompt)
+
+
+NOTHING = Box(AUCUN)
+ASK2 = Box(QUESTION2, question=True)
+
+
+@dataclasses.dataclass
+class Case:
+    name: str
+    args: str  # {pwd}, {prg} and {temp} stand for the password, the viewer and the TEMP folder
+    boxes: list[Box]
+    answer: str = "YES"  # to the question
+    # Library calls, one per line: "Function[*count] STATUS PROGRESS" (STATUS as in STATUS);
+    # None: not checked; "": no call at all.
+    trace: Optional[str] = None
+    call_args: list[tuple[str, int, int, str]] = dataclasses.field(default_factory=list)
+    viewers: list[str] = dataclasses.field(default_factory=list)  # file paths, {temp}\...
+    files: dict[str, bytes] = dataclasses.field(default_factory=dict)  # left in TEMP
+    library: str = "local"  # "local", "none" or the name of the export to leave out
+    faults: dict[str, str] = dataclasses.field(default_factory=dict)
+    fetcher_ini: Optional[dict[str, str]] = None  # None: the default one
+    temp_name: str = "temp"
+    viewer_dir: str = "viewer"
+    boxes_without: list[str] = dataclasses.field(default_factory=list)  # texts no box may show
+    fault: tuple[str, str] = ("", "")  # the sweep's function and way of failing
+
+
+def fetcher_ini(**changes: str) -> dict[str, str]:
+    values = {"Host": HOST, "Port": PORT, "UserName": USER, "Module": MODULE, "Program": "{prg}"}
+    values.update(changes)
+    return {k: v for k, v in values.items() if v is not None}
+
+
+ARGS = "/PWD {pwd}/ARC FACT/QRY "
+
+# The calls every run that opens the archive starts with.
+OPENED = """
+SetConnectInfo OC 1
+Start OC 1
+Login2 VU 2
+OpenArchiv OA 3
+"""
+# A search that finds documents 102 and 101 (nid descending): header, two lines, end.
+SEARCH_TWO = OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*4 QD 4
+"""
+SEARCH_ONE = OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*3 QD 4
+"""
+# Document 102: one image item. Document 101: an image item and a text item.
+DOC_102 = """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*2 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+"""
+DOC_101 = """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*3 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+"""
+CLOSED_AFTER_SEARCH = """
+CloseArchiv CA 6
+Stop CC 7
+"""
+F11 = ("VORN_11.tif", ITEM_FILES["11"])
+F21 = ("VORN_21.TIF", ITEM_FILES["21"])
+
+CASES = [
+    Case("connect refused", ARGS + "A12/PRT 4712",
+         [err("The archive server could not be reached: connection refused (10061)."), NOTHING],
+         trace="""
+SetConnectInfo OC 1
+Start OC 1
+GetLastErrorMsg OC 1
+""", call_args=[("SetConnectInfo", 0, 0, HOST), ("SetConnectInfo", 0, 1, "4712")]),
+    Case("log-on refused", ARGS + "A12/USR bob", [NOTHING], trace="""
+SetConnectInfo OC 1
+Start OC 1
+Login2 VU 2
+Stop CC 3
+""", call_args=[("Login2", 0, 0, "bob"), ("Login2", 0, 1, "*" * len(PASSWORD)),
+                ("Login2", 0, 2, MODULE), ("Login2", 0, 3, "20000")]),
+    Case("archive that does not open", "/PWD {pwd}/ARC NOPE/QRY A12",
+         [err("The archive does not exist."), NOTHING], trace=OPENED + """
+GetLastErrorMsg OA 3
+Stop CC 4
+""", call_args=[("OpenArchiv", 0, 0, "NOPE"), ("OpenArchiv", 0, 1, "9")]),
+    Case("search error", ARGS + "99=x", [err("Invalid column name 'c99'."), NOTHING],
+         trace=OPENED + """
+SearchDocs4 QD 4
+GetLastErrorMsg QD 4
+""" + CLOSED_AFTER_SEARCH, call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c99='x' "))]),
+    Case("no match", ARGS + "ZZZ", [NOTHING], trace=OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*2 QD 4
+""" + CLOSED_AFTER_SEARCH),
+    Case("document id given", ARGS + "A12/DOC 101", [], trace=OPENED + """
+OpenDoc OD 4
+ListDocData OD 4
+GetNextLine2*3 OD 4
+GetDataFile OD 4
+CloseDoc CD 4
+CloseArchiv CA 5
+Stop CC 6
+""", call_args=[("OpenDoc", 0, 1, "101"), ("OpenDoc", 0, 2, "1"),
+                ("GetDataFile", 0, 1, "11"), ("GetDataFile", 0, 2, r"{temp}\VORN_11.tif")],
+         viewers=[r"{temp}\VORN_11.tif"], files=dict([F11])),
+    Case("document that does not open", ARGS + "A12/DOC 999", [NOTHING], trace=OPENED + """
+OpenDoc OD 4
+CloseArchiv CA 5
+Stop CC 6
+"""),
+    # The first document's listing fails: its box, then the second document as usual.
+    Case("listing that fails", ARGS + "A12", [err("The listing is not available.")],
+         faults={"vorndmsListDocData.Result": "-5",
+                 "vorndmsListDocData.Message": "The listing is not available.",
+                 "vorndmsListDocData.Count": "1"},
+         trace=SEARCH_TWO + """
+OpenDoc OD 5
+ListDocData OD 5
+GetLastErrorMsg OD 5
+CloseDoc CD 5
+""" + DOC_101 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_11.tif"], files=dict([F11])),
+    # Item 52 downloads, then item 51 fails (its content is missing from the archive): one file,
+    # so no question; "Downloading files..." only after the successful download.
+    Case("downloads that fail", ARGS + "BROKEN", [], trace=SEARCH_ONE + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*3 OD 5
+GetDataFile OD 5
+GetDataFile DF 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH, viewers=[r"{temp}\VORN_52.tif"],
+         files={"VORN_52.tif": ITEM_FILES["52"]}),
+    Case("downloads that all fail", ARGS + "A12", [NOTHING],
+         faults={"vorndmsGetDataFile.Result": "-6",
+                 "vorndmsGetDataFile.Message": "The data file could not be written."},
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH),
+    Case("one file", ARGS + "1001=A12,25=hiver", [], trace=SEARCH_ONE + DOC_102 +
+         CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c1001='A12'  AND c25='hiver' "))],
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21])),
+    Case("two files, Yes", ARGS + "A12", [ASK2], answer="YES",
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 0, "1"),
+                    ("SearchDocs4", 0, 1, STATEMENT.format("C1001 = 'A12' ")),
+                    ("SearchDocs4", 0, 2, "nid,version,revision,cdate"),
+                    ("SearchDocs4", 0, 3, "4"), ("SearchDocs4", 0, 4, "20"),
+                    ("GetDataFile", 0, 2, r"{temp}\VORN_21.TIF"),
+                    ("GetDataFile", 1, 2, r"{temp}\VORN_11.tif")],
+         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+    # The password from the settings file this time; it must not show anywhere either.
+    Case("two files, No", "/ARC FACT/QRY A12", [ASK2], answer="NO",
+         fetcher_ini=fetcher_ini(Password=PASSWORD),
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH, files=dict([F21, F11])),
+    # The first listing line of document 102 loses its fifth field: the run stops there with
+    # the error report, closes nothing and hands nothing to the viewer.
+    Case("listing line with four fields", ARGS + "A12",
+         [err("Function: GetVornArchiveImage\r\nNumber: 9\r\nDescription: Subscript out of range")],
+         faults={"vorndmsGetNextLine2.Reply": r"21\t102\t27\tpage.TIF",
+                 "vorndmsGetNextLine2.FromCall": "5", "vorndmsGetNextLine2.Count": "1"},
+         trace=SEARCH_TWO + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2 OD 5
+"""),
+    Case("library missing", ARGS + "A12", [
+        err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
+        library="none", trace=""),
+    Case("export missing", ARGS + "A12", [
+        err(LIB + " has no function vorndmsOpenArchiv."), NOTHING],
+        library="vorndmsOpenArchiv", trace="""
+SetConnectInfo OC 1
+Start OC 1
+Login2 VU 2
+Stop CC 4
+"""),
+    Case("single quote in a value", ARGS + "25=l'hiver", [], trace=SEARCH_ONE + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*2 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c25='l''hiver' ")),
+                    ("OpenDoc", 0, 1, "103")],
+         viewers=[r"{temp}\VORN_31.TIF"], files={"VORN_31.TIF": ITEM_FILES["31"]}),
+    Case("accented value in a column", ARGS + "25=été", [], trace=SEARCH_ONE + DOC_101 +
+         CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c25='été' "))],
+         viewers=[r"{temp}\VORN_11.tif"], files=dict([F11])),
+    # Accents and spaces through the whole chain: query, data id, item name, TEMP and viewer
+    # paths; neither path is quoted but the viewer's.
+    Case("accents and spaces in query, data id and paths", "/PWD {pwd}/ARC FACT/QRY Café/PRG {prg}",
+         [], trace=SEARCH_ONE + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*2 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1, STATEMENT.format("C1001 = 'Café' ")),
+                    ("GetDataFile", 0, 1, "é41"), ("GetDataFile", 0, 2, r"{temp}\VORN_é41.png")],
+         viewers=[r"{temp}\VORN_é41.png"], files={"VORN_é41.png": ITEM_FILES["41"]},
+         fetcher_ini=fetcher_ini(Program=None), temp_name="temp é dir", viewer_dir="vue é"),
+    # A viewer that can't be started: the error report instead, without the path in it.
+    Case("viewer missing", ARGS + "1001=A12,25=hiver/PRG {prg}-gone.exe",
+         [err(re.compile(r"Function: GetVornArchiveImage\r\nNumber: -?\d+\r\nDescription: \S.*"))],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21]),
+         boxes_without=["view.exe"]),
+]
+
+
+# --- The fault sweep ----------------------------------------------------------------------------
+
+MESSAGE = "<the fault's message>"  # stands for the planned failure's own message
+NO_FUNCTION = "<no such export>"  # stands for the loader's words for the missing export
+
+
+@dataclasses.dataclass(frozen=True)
+class Outcome:
+    boxes: tuple[Box, ...]
+    viewers: tuple[str, ...] = ()
+    files: tuple[tuple[str, bytes], ...] = ()
+
+
+def nothing(*messages: str) -> Outcome:
+    """Nothing downloaded: the library's messages, then the notice."""
+    return Outcome(tuple(err(m) for m in messages) + (NOTHING,))
+
+
+def only_11(*messages: str) -> Outcome:
+    """Document 102 gave nothing, document 101 its one file, which opens without a question."""
+    return Outcome(tuple(err(m) for m in messages), (r"{temp}\VORN_11.tif",), (F11,))
+
+
+NORMAL = Outcome((ASK2,), (r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"), (F21, F11))
+NO_SERVER = "No archive server has been set."
+NOT_CONNECTED_SILENT = nothing()  # Login's own failure has no box
+NOT_LOGGED_ON = "Not logged on to the archive server."
+BAD_ARCHIVE = "Invalid archive handle."
+BAD_DOCUMENT = "Invalid document handle."
+LISTING_FAILS = {"vorndmsListDocData.Result": "-5",
+                 "vorndmsListDocData.Message": "The listing is not available.",
+                 "vorndmsListDocData.Count": "1"}
+
+# A planned result replaces the call's work ("does nothing but return it"); a reply without NUL
+# lets the work happen. Functions without a reply buffer have no NUL to leave out.
+WAYS = {
+    "negative": {"Result": "-7", "Message": "Planned failure of {fn}."},
+    "zero": {"Result": "0"},
+    "positive": {"Result": "5"},
+    "no NUL": {"NoNul": "1"},
+    "export missing": None,
+}
+NO_REPLY_BUFFER = {"vorndmsSetConnectInfo", "vorndmsStart", "vorndmsStop"}
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Scope:
+    name: str
+    calls: dict[str, str]  # FromCall/Count of the fault
+    extra: dict[str, str] = dataclasses.field(default_factory=dict)  # other settings of the run
+
+
+EVERY_CALL = Scope("every call", {})
+# The first call made for document 102 (its listing's first line is the search's fifth line).
+FIRST_DOC = Scope("first call for document 102", {"FromCall": "1", "Count": "1"})
+FIRST_LISTING_LINE = Scope("first listing line of document 102", {"FromCall": "5", "Count": "1"})
+AFTER_FAILED_LISTING = Scope("after the first listing failed", {}, LISTING_FAILS)
+
+# What the run shows and leaves, by function, scope and way of failing; the baseline, two
+# documents with one image each, ends with NORMAL. Why, where it is not plain:
+#   - a Connect result other than 0, a positive one included, is a failure with a box, and
+#     nothing else is called; SetConnectInfo doing nothing leaves Start without a server;
+#   - Start doing nothing leaves the library unconnected: Login fails, silently;
+#   - Login doing nothing leaves it not logged on: OpenArchiv fails with a box;
+#   - a handle of 0 or 5 that the library never gave makes the next call fail with a box;
+#   - SearchDocs4 or ListDocData doing nothing leaves no listing: nothing found or listed;
+#   - any GetNextLine2 failure reads as the end of the listing;
+#   - a GetDataFile result above 0 counts as a download, though no file was written;
+#   - the results of CloseDoc, CloseArchiv and Stop are not looked at;
+#   - a failure that never reached the library (export missing) is the loader's to describe;
+#   - GetLastErrorMsg is called only after a failure; failing, it gives an empty prompt.
+SWEEP: dict[tuple[str, Scope], dict[str, Outcome]] = {
+    ("vorndmsSetConnectInfo", EVERY_CALL): {
+        "negative": nothing(MESSAGE), "zero": nothing(NO_SERVER), "positive": nothing(NO_SERVER),
+        "export missing": nothing(NO_FUNCTION)},
+    ("vorndmsStart", EVERY_CALL): {
+        "negative": nothing(MESSAGE), "zero": NOT_CONNECTED_SILENT, "positive": nothing(""),
+        "export missing": nothing(NO_FUNCTION)},
+    ("vorndmsLogin2", EVERY_CALL): {
+        "negative": nothing(), "zero": nothing(NOT_LOGGED_ON), "positive": nothing(NOT_LOGGED_ON),
+        "no NUL": NORMAL, "export missing": nothing()},
+    ("vorndmsOpenArchiv", EVERY_CALL): {
+        "negative": nothing(MESSAGE), "zero": nothing(BAD_ARCHIVE),
+        "positive": nothing(BAD_ARCHIVE), "no NUL": NORMAL,
+        "export missing": nothing(NO_FUNCTION)},
+    ("vorndmsSearchDocs4", EVERY_CALL): {
+        "negative": nothing(MESSAGE), "zero": nothing(), "positive": nothing(), "no NUL": NORMAL,
+        "export missing": nothing(NO_FUNCTION)},
+    ("vorndmsGetNextLine2", EVERY_CALL): {
+        "negative": nothing(), "zero": nothing(), "positive": nothing(), "no NUL": nothing(),
+        "export missing": nothing()},
+    ("vorndmsGetNextLine2", FIRST_LISTING_LINE): {
+        "negative": only_11(), "zero": only_11(), "positive": only_11(), "no NUL": only_11()},
+    ("vorndmsOpenDoc", EVERY_CALL): {
+        "negative": nothing(), "zero": nothing(BAD_DOCUMENT, BAD_DOCUMENT),
+        "positive": nothing(BAD_DOCUMENT, BAD_DOCUMENT), "no NUL": NORMAL,
+        "export missing": nothing()},
+    ("vorndmsOpenDoc", FIRST_DOC): {
+        "negative": only_11(), "zero": only_11(BAD_DOCUMENT), "positive": only_11(BAD_DOCUMENT),
+        "no NUL": NORMAL},
+    ("vorndmsListDocData", EVERY_CALL): {
+        "negative": nothing(MESSAGE, MESSAGE), "zero": nothing(), "positive": nothing(),
+        "no NUL": NORMAL, "export missing": nothing(NO_FUNCTION, NO_FUNCTION)},
+    ("vorndmsListDocData", FIRST_DOC): {
+        "negative": only_11(MESSAGE), "zero": only_11(), "positive": only_11(), "no NUL": NORMAL},
+    ("vorndmsGetDataFile", EVERY_CALL): {
+        "negative": nothing(), "zero": nothing(),
+        "positive": Outcome((ASK2,), NORMAL.viewers, ()), "no NUL": NORMAL,
+        "export missing": nothing()},
+    ("vorndmsGetDataFile", FIRST_DOC): {
+        "negative": only_11(), "zero": only_11(),
+        "positive": Outcome((ASK2,), NORMAL.viewers, (F11,)), "no NUL": NORMAL},
+    ("vorndmsCloseDoc", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
+    ("vorndmsCloseArchiv", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
+    ("vorndmsStop", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
+    ("vorndmsGetLastErrorMsg", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
+    ("vorndmsGetLastErrorMsg", AFTER_FAILED_LISTING): {
+        "negative": only_11(""), "zero": only_11(""), "positive": only_11(""),
+        "no NUL": only_11(""), "export missing": only_11(NO_FUNCTION)},
+}
+
+
+def sweep_cases() -> list[Case]:
+    cases = []
+    for (fn, scope), outcomes in SWEEP.items():
+        for way, outcome in outcomes.items():
+            if way == "no NUL" and fn in NO_REPLY_BUFFER:
+                continue
+            planned = WAYS[way]
+            faults = dict(scope.extra)
+            if planned is not None:
+                for key, value in {**planned, **scope.calls}.items():
+                    faults[f"{fn}.{key}"] = value.format(fn=fn)
+
+            def resolve(box: Box, fn: str = fn) -> Box:
+                text = {MESSAGE: f"Planned failure of {fn}.",
+                        NO_FUNCTION: f"{LIB} has no function {fn}."}.get(box.prompt, box.prompt)
+                return dataclasses.replace(box, prompt=text)
+
+            cases.append(Case(f"{fn[7:]}, {way}, {scope.name}", ARGS + "A12",
+                              [resolve(b) for b in outcome.boxes], answer="YES",
+                              viewers=list(outcome.viewers), files=dict(outcome.files),
+                              library=fn if planned is None else "local", faults=faults,
+                              fault=(fn, way)))
+    cases.append(Case("library missing", ARGS + "A12", [
+        err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
+        library="none", fault=("vorndmsclntlib.dll", "missing")))
+    return cases
+
+
+# --- Running one case ---------------------------------------------------------------------------
+
+@dataclasses.dataclass
+class Tools:
+    exe: Path
+    dll: Path
+    variants: Path
+    launcher: Path
+    viewer: Path
+    timeout_ms: int
+
+
+def win(path: Path) -> str:
+    return "Z:" + str(path.absolute()).replace("/", "\\")
+
+
+def tsv(rows: list[tuple[str, ...]]) -> bytes:
+    return "".join("\t".join(row) + "\n" for row in rows).encode()
+
+
+def unescape(text: str) -> str:
+    names = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
+    return re.sub(r"\\(.)", lambda m: names.get(m[1], m[0]), text)
+
+
+def snapshot(folder: Path, skip: set[str]) -> dict[str, tuple]:
+    """Every file and folder outside the skipped top-level entries: bytes and time stamp."""
+    seen = {}
+    for path in sorted(folder.rglob("*")):
+        relative = path.relative_to(folder)
+        if relative.parts[0] in skip:
+            continue
+        if path.is_dir():
+            seen[str(relative) + "/"] = ()
+        else:
+            stat = path.stat()
+            seen[str(relative)] = (stat.st_size, stat.st_mtime_ns,
+                                   hashlib.sha256(path.read_bytes()).hexdigest())
+    return seen
+
+
+def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
+    if folder.exists():
+        shutil.rmtree(folder)
+    (folder / "out" / "viewers").mkdir(parents=True)
+    (folder / case.temp_name).mkdir()
+    shutil.copy2(tools.exe, folder / "VornDocumentFetcher.exe")
+    if case.library == "local":
+        shutil.copy2(tools.dll, folder / "vorndmsclntlib.dll")
+    elif case.library != "none":
+        shutil.copy2(tools.variants / case.library / "vorndmsclntlib.dll", folder)
+    viewer = folder / case.viewer_dir / "view.exe"
+    viewer.parent.mkdir()
+    shutil.copy2(tools.viewer, viewer)
+    subs = {"pwd": PASSWORD, "prg": win(viewer), "temp": win(folder / case.temp_name)}
+
+    archive = folder / "archives" / "FACT"
+    (archive / "files").mkdir(parents=True)
+    (archive / "documents.tsv").write_bytes(tsv(DOCUMENTS))
+    (archive / "data.tsv").write_bytes(tsv(DATA))
+    for item, data in ITEM_FILES.items():
+        (archive / "files" / f"{item}.bin").write_bytes(data)
+
+    library_ini = {"ArchiveRoot": "archives", "Host": HOST, "Port": PORT, "UserName": USER,
+                   "Password": PASSWORD, "Module": MODULE, "CallLog": r"out\calls.tsv",
+                   "CallLogWindow": "1", **case.faults}
+    (folder / "vorndmsclntlib.ini").write_bytes(
+        ("[LOCALARCHIVE]\r\n" + "".join(f"{k}={v}\r\n" for k, v in library_ini.items())).encode())
+    values = case.fetcher_ini if case.fetcher_ini is not None else fetcher_ini()
+    # Read through GetPrivateProfileStringA: the ANSI code page.
+    (folder / "VornDocumentFetcher.ini").write_bytes(
+        ("[GENERAL]\r\n" + "".join(f"{k}={v.format(**subs)}\r\n" for k, v in values.items()))
+        .encode("cp1252"))
+    (folder / "args.txt").write_bytes(case.args.format(**subs).encode())
+    return subs
+
+
+@dataclasses.dataclass
+class Result:
+    case: Case
+    problems: list[str]
+    seconds: float
+    details: str
+
+
+def parse_launcher(output: str) -> tuple[list[dict[str, str]], list[str]]:
+    boxes, other = [], []
+    for line in output.splitlines():
+        if line == "BOX":
+            boxes.append({})
+        elif boxes and ": " in line and line.split(": ", 1)[0] in (
+                "TITLE", "PROMPT", "BUTTONS", "ICON", "DEFAULT", "PRESSED") and \
+                line.split(": ", 1)[0] not in boxes[-1]:
+            key, value = line.split(": ", 1)
+            boxes[-1][key] = unescape(value) if key == "PROMPT" else value
+        else:
+            other.append(line)
+    return boxes, other
+
+
+def expand_trace(trace: str) -> list[tuple[str, str, str]]:
+    calls = []
+    for line in filter(str.strip, trace.splitlines()):
+        name, status, progress = line.split()
+        name, _, count = name.partition("*")
+        calls += [(name, STATUS[status], progress)] * int(count or 1)
+    return calls
+
+
+def matches(expected: Union[str, re.Pattern], actual: str) -> bool:
+    if isinstance(expected, re.Pattern):
+        return expected.fullmatch(actual) is not None
+    return expected == actual
+
+
+def check_boxes(case: Case, boxes: list[dict[str, str]]) -> list[str]:
+    problems = []
+    for i, (want, got) in enumerate(zip(case.boxes, boxes), 1):
+        shape = ({"BUTTONS": "YES NO", "ICON": "no", "DEFAULT": "YES", "PRESSED": case.answer}
+                 if want.question else {"BUTTONS": "OK", "ICON": "yes", "PRESSED": "OK"})
+        shape["TITLE"] = "VornArchive"
+        for key, value in shape.items():
+            if got.get(key) != value:
+                problems.append(f"box {i}: {key} is {got.get(key)!r}, expected {value!r}")
+        if not matches(want.prompt, got.get("PROMPT", "")):
+            problems.append(f"box {i}: prompt {got.get('PROMPT')!r}, expected {want.prompt!r}")
+        for text in case.boxes_without:
+            if text in got.get("PROMPT", ""):
+                problems.append(f"box {i} shows {text!r}")
+    if len(boxes) != len(case.boxes):
+        problems.append(f"{len(boxes)} boxes, expected {len(case.boxes)}: "
+                        f"{[b.get('PROMPT') for b in boxes]!r}")
+    return problems
+
+
+def run_case(case: Case, folder: Path, tools: Tools) -> Result:
+    subs = prepare(case, folder, tools)
+    skip = {case.temp_name, "out"}
+    before = snapshot(folder, skip)
+    answers = []
+    for box in case.boxes:
+        answers += ["--answer", case.answer if box.question else "OK"]
+    # A virtual desktop of its own: Wine then waits for no window manager when a window goes
+    # away (two seconds each under a bare Xvfb), and the run's windows are apart from others.
+    command = ["wine", "explorer", f"/desktop=vorn-e2e-{folder.name[:3]}-{os.getpid()},800x600",
+               str(tools.launcher), "--timeout-ms", str(tools.timeout_ms),
+               "--set", f"TEMP={subs['temp']}", "--set", f"TMP={subs['temp']}",
+               "--set", f"VORN_E2E_VIEWER_DIR={win(folder / 'out' / 'viewers')}",
+               "--cwd", win(folder), *answers,
+               win(folder / "VornDocumentFetcher.exe"), win(folder / "args.txt")]
+    started = time.monotonic()
+    problems: list[str] = []
+    try:
+        ran = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
+                             timeout=tools.timeout_ms / 1000 + 30)
+        output = ran.stdout.decode("utf-8", "replace")
+        errors = ran.stderr.decode("utf-8", "replace")
+    except subprocess.TimeoutExpired as expired:
+        output = (expired.stdout or b"").decode("utf-8", "replace")
+        errors = "wine did not end"
+        problems.append("wine did not end")
+    seconds = time.monotonic() - started
+    boxes, other = parse_launcher(output)
+
+    # The end of the program and of whatever it started.
+    if "EXIT: 0" not in other:
+        problems.append(f"the program did not exit with 0: {other!r}")
+    if "JOB: done" not in other:
+        problems.append(f"processes of the run were left: {other!r}")
+    problems += check_boxes(case, boxes)
+
+    log_path = folder / "out" / "calls.tsv"
+    log_text = log_path.read_text("utf-8", "replace") if log_path.exists() else ""
+    calls = [[unescape(f) for f in line.split("\t")] for line in log_text.splitlines()]
+    if case.trace is not None:
+        want = expand_trace(case.trace) if case.trace.strip() else []
+        got = [(c[1].removeprefix("vorndms"), c[3], c[4]) for c in calls]
+        if got != want:
+            problems.append("library calls (function, status, progress) differ:\n" + "\n".join(
+                f"  {'  ' if i < len(want) and i < len(got) and want[i] == got[i] else '!='} "
+                f"expected {want[i] if i < len(want) else '-'}, got {got[i] if i < len(got) else '-'}"
+                for i in range(max(len(want), len(got)))))
+    for fn, occurrence, index, value in case.call_args:
+        made = [c[5:] for c in calls if c[1] == "vorndms" + fn]
+        expected = value.format(**subs)
+        actual = made[occurrence][index] if occurrence < len(made) and index < len(
+            made[occurrence]) else None
+        if actual != expected:
+            problems.append(f"{fn} call {occurrence + 1} argument {index + 1}: {actual!r}, "
+                            f"expected {expected!r}")
+
+    records = sorted((folder / "out" / "viewers").glob("*.txt"))
+    viewers = [r.read_text("utf-8").split("\n", 1) for r in records]
+    want_viewers = [f'"{subs["prg"]}" {v.format(**subs)}' for v in case.viewers]
+    if [v[1] if len(v) > 1 else None for v in viewers] != want_viewers:
+        problems.append(f"viewer command lines {[v[-1] for v in viewers]!r}, "
+                        f"expected {want_viewers!r}")
+    for v in viewers:
+        if v[0] != "show=1 flags=1":
+            problems.append(f"a viewer was started with {v[0]!r}, expected show=1 flags=1")
+
+    temp = folder / case.temp_name
+    left = {p.name: p.read_bytes() for p in temp.iterdir()}
+    if left != case.files:
+        problems.append(f"TEMP holds {sorted(left)}, expected {sorted(case.files)}"
+                        if sorted(left) != sorted(case.files) else "TEMP files differ in content")
+
+    after = snapshot(folder, skip)
+    for name in ("VornDocumentFetcher.ini", "vorndmsclntlib.ini"):
+        if before.get(name) != after.get(name):
+            problems.append(f"{name} changed")
+    changed = sorted(k for k in before.keys() | after.keys() if before.get(k) != after.get(k))
+    if changed:
+        problems.append(f"written outside TEMP: {changed}")
+
+    seen = "\n".join([output, errors, log_text, *[v[-1] for v in viewers], *left])
+    if PASSWORD_MARK in seen.lower():
+        problems.append("the password shows in the run's output")
+
+    details = f"--- e2e_launch\n{output}{errors}--- call log\n{log_text}"
+    return Result(case, problems, seconds, details)
+
+
+def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
+    try:
+        return run_case(case, folder, tools)
+    except Exception as e:  # a broken run is one failure, not the end of the others
+        return Result(case, [f"the runner failed: {e!r}"], 0.0, "")
+
+
+def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
+            verbose: bool) -> bool:
+    work.mkdir(parents=True, exist_ok=True)
+    started = time.monotonic()
+    folders = [work / f"{i:03d}-{re.sub(r'[^A-Za-z0-9]+', '-', c.name).strip('-')}"
+               for i, c in enumerate(cases, 1)]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
+        results = list(pool.map(lambda cf: guarded_run(cf[0], cf[1], tools), zip(cases, folders)))
+    failed = [r for r in results if r.problems]
+    for r in results:
+        print(f"{'FAIL' if r.problems else 'ok  '} {r.case.name} ({r.seconds:.1f} s)")
+    for r in results if verbose else failed:
+        print(f"\n=== {'FAIL' if r.problems else 'ok'}: {r.case.name}")
+        for p in r.problems:
+            print(f"  {p}")
+        print(r.details)
+    total = time.monotonic() - started
+    print(f"\n{title}: {len(results)} runs, {len(failed)} failed, {total:.0f} s")
+    return not failed
+
+
+def main() -> int:
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--exe", type=Path, required=True)
+    parser.add_argument("--dll", type=Path, required=True)
+    parser.add_argument("--variants", type=Path, required=True,
+                        help="folder holding <export>/vorndmsclntlib.dll without that export")
+    parser.add_argument("--launcher", type=Path, required=True)
+    parser.add_argument("--viewer", type=Path, required=True)
+    parser.add_argument("--work", type=Path, required=True)
+    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--timeout-ms", type=int, default=30000)
+    parser.add_argument("--only", help="run the cases whose name holds this text")
+    parser.add_argument("--verbose", action="store_true", help="show every run's output")
+    parser.add_argument("what", choices=["cases", "sweep"])
+    args = parser.parse_args()
+    tools = Tools(args.exe, args.dll, args.variants, args.launcher, args.viewer, args.timeout_ms)
+    cases = CASES if args.what == "cases" else sweep_cases()
+    if args.only:
+        cases = [c for c in cases if args.only in c.name]
+    if args.what == "cases":
+        ok = run_all(cases, args.work, tools, args.jobs, "end-to-end cases", args.verbose)
+    else:
+        ok = run_all(cases, args.work, tools, args.jobs, "fault sweep", args.verbose)
+        faults = {c.fault for c in cases}
+        functions = {fn for fn, _ in faults if not fn.endswith(".dll")}
+        print(f"fault sweep: {len(cases)} runs, {len(faults)} faults (a function and a way of "
+              f"failing, over {len(functions)} functions, and the library file missing)")
+    return 0 if ok else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
