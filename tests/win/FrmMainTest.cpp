@@ -1,0 +1,354 @@
+// frmMain in-process: its look at start, the status operations and the run on first activation.
+#include "app/win32/frmMain.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/ErrorReport.h"
+#include "app/win32/Resources.h"
+#include "app/win32/Win32Text.h"
+#include "tests/support/FakePlatform.h"
+
+namespace vorn::win32 {
+namespace {
+
+using test::FakeDesktop;
+using test::Timeline;
+
+int ScreenDpi() {
+    HDC screen = GetDC(nullptr);
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+    ReleaseDC(nullptr, screen);
+    return dpi;
+}
+
+// Layout is given in twentieths of a point: 1440 to the inch.
+int Twips(int twips) { return static_cast<int>(std::lround(twips * ScreenDpi() / 1440.0)); }
+
+std::wstring TextOf(HWND hwnd) {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
+    text.resize(
+        static_cast<std::size_t>(GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+std::wstring ClassOf(HWND hwnd) {
+    std::wstring name(256, L'\0');
+    name.resize(static_cast<std::size_t>(GetClassNameW(hwnd, name.data(), 256)));
+    return name;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND child) {
+    RECT rect{};
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);  // NOLINT
+    return rect;
+}
+
+struct BarState {
+    int low;
+    int high;
+    int pos;
+};
+
+BarState StateOf(HWND bar) {
+    return {static_cast<int>(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)),
+            static_cast<int>(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)),
+            static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0))};
+}
+
+// Whatever a test left in the thread's queue (the quit message of a destroyed frmMain above all)
+// must not reach the next one.
+void DrainQueue() {
+    MSG message{};
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+        if (message.message != WM_QUIT) {
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+class FrmMain : public ::testing::Test {
+protected:
+    void TearDown() override { DrainQueue(); }
+
+    Timeline timeline;
+    FakeDesktop desktop{timeline};
+};
+
+TEST_F(FrmMain, RunsAtTheDpiTheTestAsksFor) {
+    // The 144-dpi prefix runs these tests again; make sure it really is 144 there.
+    const char* expected = std::getenv("VORN_EXPECT_DPI");
+    EXPECT_EQ(ScreenDpi(), expected != nullptr ? std::atoi(expected) : 96);
+}
+
+TEST_F(FrmMain, WindowAtStart) {
+    frmMain form(desktop, "");
+    HWND hwnd = form.Handle();
+    ASSERT_NE(hwnd, nullptr);
+
+    EXPECT_EQ(TextOf(hwnd), L"VornArchive Document Fetcher");
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
+    EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0U);
+    EXPECT_EQ(style & WS_CHILD, 0U);
+    EXPECT_EQ(GetMenu(hwnd), nullptr);
+
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, Twips(8055));
+    EXPECT_EQ(client.bottom, Twips(780));
+
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    EXPECT_NEAR(window.left + window.right, GetSystemMetrics(SM_CXSCREEN), 1);
+    EXPECT_NEAR(window.top + window.bottom, GetSystemMetrics(SM_CYSCREEN), 1);
+
+    HWND label = form.LabelHandle();
+    EXPECT_EQ(ClassOf(label), L"Static");
+    EXPECT_EQ(GetParent(label), hwnd);
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(label, GWL_STYLE)) & SS_TYPEMASK,
+              static_cast<DWORD>(SS_LEFT));
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(label, GWL_STYLE)) & WS_BORDER, 0U);
+    EXPECT_EQ(TextOf(label), L"lblDescription");
+    const RECT labelRect = ChildRect(label);
+    EXPECT_EQ(labelRect.left, Twips(120));
+    EXPECT_EQ(labelRect.top, Twips(120));
+    EXPECT_EQ(labelRect.right - labelRect.left, Twips(7815));
+    EXPECT_EQ(labelRect.bottom - labelRect.top, Twips(255));
+
+    HWND bar = form.BarHandle();
+    EXPECT_EQ(ClassOf(bar), L"msctls_progress32");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongPtrW(bar, GWL_STYLE)) & PBS_VERTICAL, 0U);
+    const RECT barRect = ChildRect(bar);
+    EXPECT_EQ(barRect.left, Twips(120));
+    EXPECT_EQ(barRect.top, Twips(360));
+    EXPECT_EQ(barRect.right - barRect.left, Twips(7815));
+    EXPECT_EQ(barRect.bottom - barRect.top, Twips(255));
+    const BarState state = StateOf(bar);
+    EXPECT_EQ(state.low, 0);
+    EXPECT_EQ(state.high, 100);
+    EXPECT_EQ(state.pos, 0);
+    EXPECT_EQ(form.ProgressValue(), 0.0F);
+
+    // Default GUI font, the window's own colours untouched.
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)),  // NOLINT
+              GetStockObject(DEFAULT_GUI_FONT));
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),  // NOLINT
+              GetSysColorBrush(COLOR_BTNFACE));
+
+    EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICON), 0);
+    EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICONSM), 0);
+    EXPECT_TRUE(desktop.messages.empty());
+}
+
+// The resources object is linked into this program as into VornDocumentFetcher.exe.
+TEST_F(FrmMain, ResourcesCarryTwo256ColourIconsVersionAndManifest) {
+    HMODULE self = GetModuleHandleW(nullptr);
+    const auto id = [](unsigned number) {
+        return reinterpret_cast<LPCWSTR>(
+            static_cast<ULONG_PTR>(number));  // NOLINT: MAKEINTRESOURCE
+    };
+    HRSRC group = FindResourceW(self, id(kAppIconId), id(14) /* RT_GROUP_ICON */);
+    ASSERT_NE(group, nullptr);
+    const auto* bytes = static_cast<const unsigned char*>(LockResource(LoadResource(self, group)));
+    ASSERT_NE(bytes, nullptr);
+    const auto word = [&](std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); };
+    ASSERT_EQ(word(4), 2);  // image count
+    std::vector<int> sizes;
+    for (std::size_t entry = 6; entry < 6 + 2 * 14; entry += 14) {
+        sizes.push_back(bytes[entry]);
+        EXPECT_EQ(bytes[entry], bytes[entry + 1]);  // square
+        EXPECT_EQ(word(entry + 6), 8) << "bits per pixel";
+        // The image itself: a paletted bitmap of 8 bits with a full table of 256 colours.
+        HRSRC image = FindResourceW(self, id(static_cast<unsigned>(word(entry + 12))), id(3));
+        ASSERT_NE(image, nullptr);
+        const auto* header =
+            static_cast<const BITMAPINFOHEADER*>(LockResource(LoadResource(self, image)));
+        EXPECT_EQ(header->biBitCount, 8);
+        EXPECT_EQ(header->biCompression, static_cast<DWORD>(BI_RGB));
+        EXPECT_EQ(header->biWidth, bytes[entry]);
+    }
+    EXPECT_EQ(sizes, (std::vector<int>{16, 32}));
+    EXPECT_NE(FindResourceW(self, id(1), id(16) /* RT_VERSION */), nullptr);
+    EXPECT_NE(FindResourceW(self, id(1), id(24) /* RT_MANIFEST */), nullptr);
+}
+
+TEST_F(FrmMain, StatusTextReplacesTheLabel) {
+    frmMain form(desktop, "");
+    form.SetStatusText("Ouverture de la connexion \xC3\xA9t\xC3\xA9...");
+    EXPECT_EQ(TextOf(form.LabelHandle()), L"Ouverture de la connexion \u00E9t\u00E9...");
+    form.SetStatusText("");
+    EXPECT_EQ(TextOf(form.LabelHandle()), L"");
+}
+
+TEST_F(FrmMain, ProgressKeepsSinglesAndShowsThemRounded) {
+    frmMain form(desktop, "");
+    form.SetProgressMin(1.0F);
+    form.SetProgressMax(7.0F);
+    // The range pulls the old value 0 up to the new minimum, as the bar does with its position.
+    EXPECT_EQ(form.ProgressValue(), 1.0F);
+
+    struct Case {
+        float value;
+        int shown;
+    };
+    for (const Case c :
+         {Case{1.0F, 1}, Case{7.0F, 7}, Case{2.4F, 2}, Case{2.5F, 3}, Case{6.6F, 7}}) {
+        form.SetProgressValue(c.value);
+        EXPECT_EQ(form.ProgressValue(), c.value);
+        const BarState state = StateOf(form.BarHandle());
+        EXPECT_EQ(state.low, 1);
+        EXPECT_EQ(state.high, 7);
+        EXPECT_EQ(state.pos, c.shown) << c.value;
+    }
+
+    form.SetProgressValue(5.0F);
+    form.AdvanceProgress();
+    EXPECT_EQ(form.ProgressValue(), 6.0F);
+    EXPECT_EQ(StateOf(form.BarHandle()).pos, 6);
+}
+
+TEST_F(FrmMain, ValueOutsideTheRangeIsAnInvalidPropertyValue) {
+    frmMain form(desktop, "");
+    form.SetProgressMin(1.0F);
+    form.SetProgressMax(7.0F);
+    form.SetProgressValue(7.0F);
+    for (const float bad :
+         {0.999F, 7.001F, -1.0F, 1e30F, std::numeric_limits<float>::quiet_NaN()}) {
+        try {
+            form.SetProgressValue(bad);
+            ADD_FAILURE() << "accepted " << bad;
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.Number(), kErrInvalidPropertyValue);
+            EXPECT_STREQ(error.what(), "Invalid property value");
+        }
+        EXPECT_EQ(form.ProgressValue(), 7.0F);
+        EXPECT_EQ(StateOf(form.BarHandle()).pos, 7);
+    }
+    // Advancing past the maximum fails the same way.
+    EXPECT_THROW(form.AdvanceProgress(), RunError);
+}
+
+TEST_F(FrmMain, LetRepaintHandlesWhatIsPendingKeepsTheQuitAndDoesNotWait) {
+    frmMain form(desktop, "");
+    // Visible without activation, so that painting is due but the run does not start.
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    InvalidateRect(form.LabelHandle(), nullptr, TRUE);
+    constexpr UINT kProbe = WM_APP + 100;
+    PostMessageW(form.Handle(), kProbe, 0, 0);
+    PostThreadMessageW(GetCurrentThreadId(), kProbe + 1, 0, 0);
+    PostQuitMessage(7);
+
+    const auto start = std::chrono::steady_clock::now();
+    form.LetRepaint();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+
+    ASSERT_NE(form.Handle(), nullptr) << "the run started without an activation";
+    EXPECT_TRUE(desktop.messages.empty());
+    RECT dirty{};
+    EXPECT_EQ(GetUpdateRect(form.LabelHandle(), &dirty, FALSE), FALSE) << "label not repainted";
+    // The quit first: PeekMessage hands it out whatever the filter.
+    MSG message{};
+    ASSERT_NE(PeekMessageW(&message, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE), FALSE);
+    EXPECT_EQ(message.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(message.wParam, 7U);
+    EXPECT_EQ(PeekMessageW(&message, nullptr, kProbe, kProbe + 1, PM_REMOVE), FALSE);
+
+    // Nothing pending: returns at once.
+    const auto idle = std::chrono::steady_clock::now();
+    form.LetRepaint();
+    EXPECT_LT(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(500));
+}
+
+// Records, when a box comes up, what the window shows behind it, and tries to close and
+// re-activate the window from inside the run.
+class BoxWatchingDesktop : public FakeDesktop {
+public:
+    using FakeDesktop::FakeDesktop;
+
+    int ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) override {
+        if (window != nullptr) {
+            HWND hwnd = window->Handle();
+            labelBehind = Narrow(TextOf(window->LabelHandle()));
+            barBehind = StateOf(window->BarHandle()).pos;
+            visibleBehind = IsWindowVisible(hwnd) != FALSE;
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
+            window->LetRepaint();
+            aliveAfterClose = IsWindow(hwnd) != FALSE && window->Handle() == hwnd;
+        }
+        return FakeDesktop::ShowMessage(sPrompt, lStyle, sTitle);
+    }
+
+    frmMain* window = nullptr;
+    std::string labelBehind;
+    int barBehind = -1;
+    bool visibleBehind = false;
+    bool aliveAfterClose = false;
+};
+
+// Pumps as the program's loop does, until the quit message or the deadline.
+std::optional<WPARAM> RunMessageLoop(std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    MSG message{};
+    while (std::chrono::steady_clock::now() < deadline) {
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
+            if (message.message == WM_QUIT) {
+                return message.wParam;
+            }
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    }
+    return std::nullopt;
+}
+
+TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
+    struct Case {
+        const char* arguments;
+        const char* prompt;
+    };
+    const Case cases[] = {
+        {"",
+         "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
+         "Password not found \r\nModule not found \r\nQuery not found \r\n"
+         "Program path not found \r\n"},
+        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Timeline events;
+        BoxWatchingDesktop watching(events);
+        frmMain form(watching, c.arguments);
+        watching.window = &form;
+        form.Show(SW_SHOWNORMAL);
+
+        const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
+        ASSERT_TRUE(quit.has_value()) << "the window did not unload";
+        EXPECT_EQ(*quit, 0U);
+        EXPECT_EQ(form.Handle(), nullptr);
+
+        ASSERT_EQ(watching.messages.size(), 1U);
+        EXPECT_EQ(watching.messages[0],
+                  (test::ShownMessage{c.prompt, kMbOk | kMbIconCritical, "VornArchive"}));
+        EXPECT_EQ(watching.labelBehind, "lblDescription");
+        EXPECT_EQ(watching.barBehind, 0);
+        EXPECT_TRUE(watching.visibleBehind);
+        EXPECT_TRUE(watching.aliveAfterClose) << "a close request ended the window mid-run";
+        DrainQueue();
+    }
+}
+
+}  // namespace
+}  // namespace vorn::win32
