@@ -1,0 +1,64 @@
+# Whole-program tests of VornDocumentFetcher.exe, its window at 144 dpi, and its imports.
+
+# frmMain's tests run with the program's own resources: icon, version information, manifest
+# (common controls 6 and DPI awareness), so that the window is the program's.
+target_link_libraries(win_tests PRIVATE vorn_resources)
+
+function(vorn_window_tool target source)
+  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${source})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_options(${target} PRIVATE -municode)
+  vorn_warnings(${target})
+endfunction()
+vorn_window_tool(window_probe tools/window_probe.cpp)
+vorn_window_tool(load_library tools/load_library.cpp)
+
+# Named apart from vorndmsclntlib.dll; run_program.sh copies it beside the program as that.
+add_library(marker_vornlib SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/marker_vornlib.cpp)
+set_target_properties(marker_vornlib PROPERTIES PREFIX "")
+target_include_directories(marker_vornlib PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(marker_vornlib PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+vorn_warnings(marker_vornlib)
+
+add_custom_target(window_test_tools ALL
+                  DEPENDS VornDocumentFetcher window_probe load_library marker_vornlib msgbox_answer)
+
+set(VORN_TOOLS_DIR ${CMAKE_CURRENT_BINARY_DIR})
+set(VORN_RUN_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/run_program.sh ${VORN_TOOLS_DIR}
+                     $<TARGET_FILE:VornDocumentFetcher>)
+set(VORN_ALL_MISSING
+    "Hostname not found \\r\\nPort Number not found \\r\\nUsername not found \\r\\nPassword not found \\r\\nModule not found \\r\\nQuery not found \\r\\nProgram path not found \\r\\n")
+
+# Every whole-program test answers boxes by their title, so no two may show one at a time.
+add_test(NAME program_missing_settings_all
+         COMMAND ${VORN_RUN_PROGRAM} ${CMAKE_CURRENT_BINARY_DIR}/run/missing_all 96 ""
+                 "${VORN_ALL_MISSING}")
+add_test(NAME program_missing_settings_some
+         COMMAND ${VORN_RUN_PROGRAM} ${CMAKE_CURRENT_BINARY_DIR}/run/missing_some 96
+                 "/hst srv1 /USR anne/QRY  a b /DOC 12"
+                 "Port Number not found \\r\\nPassword not found \\r\\nModule not found \\r\\nProgram path not found \\r\\n")
+set_tests_properties(program_missing_settings_all program_missing_settings_some win_tests
+                     PROPERTIES RESOURCE_LOCK vorn_message_boxes)
+
+# The same window at 144 dpi, in a prefix of its own (its own server, so its boxes are apart).
+set(VORN_PREFIX_144 ${CMAKE_BINARY_DIR}/wineprefix-144)
+set(VORN_DPI_PREFIX bash ${CMAKE_CURRENT_LIST_DIR}/dpi-prefix.sh)
+add_test(NAME prefix_144_setup COMMAND ${VORN_DPI_PREFIX} setup ${VORN_PREFIX_144} 144)
+add_test(NAME prefix_144_stop COMMAND ${VORN_DPI_PREFIX} stop ${VORN_PREFIX_144})
+add_test(NAME program_missing_settings_144dpi
+         COMMAND ${VORN_DPI_PREFIX} run ${VORN_PREFIX_144} ${VORN_RUN_PROGRAM}
+                 ${CMAKE_CURRENT_BINARY_DIR}/run/missing_144dpi 144 "" "${VORN_ALL_MISSING}")
+add_test(NAME frmMain_144dpi
+         COMMAND ${VORN_DPI_PREFIX} run ${VORN_PREFIX_144} env VORN_EXPECT_DPI=144
+                 wine $<TARGET_FILE:win_tests> --gtest_brief=1 --gtest_filter=FrmMain.*)
+set_tests_properties(prefix_144_setup PROPERTIES FIXTURES_SETUP prefix_144)
+set_tests_properties(prefix_144_stop PROPERTIES FIXTURES_CLEANUP prefix_144)
+set_tests_properties(program_missing_settings_144dpi frmMain_144dpi
+                     PROPERTIES FIXTURES_REQUIRED prefix_144 RESOURCE_LOCK prefix_144)
+# Creating the prefix takes a while the first time.
+set_tests_properties(prefix_144_setup PROPERTIES TIMEOUT 300)
+
+add_test(NAME program_imports_only_system_dlls
+         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:VornDocumentFetcher>
+                 -P ${CMAKE_CURRENT_LIST_DIR}/tools/check_imports.cmake)
