@@ -40,7 +40,8 @@ if [ -z "${VORN_SCREENSHOT_XVFB:-}" ]; then
     -b "$build" -d "$dpi" -w "$wait" -o "$name" ${arguments:+"$arguments"}
 fi
 
-export WINEPREFIX="$(cd "$build" && pwd)/wineprefix-screenshot"
+WINEPREFIX="$(cd "$build" && pwd)/wineprefix-screenshot"
+export WINEPREFIX
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "Creating Wine prefix $WINEPREFIX"
