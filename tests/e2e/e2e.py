@@ -35,6 +35,8 @@ PASSWORD_MARK = "s3ntinel"
 AUCUN = "Aucun document n'a été retrouvé!"
 QUESTION2 = "2 fichiers ont été retrouvés! Voulez-vous tous les afficher?"
 LIB = "The archive client library vorndmsclntlib.dll"
+# The fetch run's error report: its number and description are the program's own choice.
+REPORT = re.compile(r"Function: GetVornArchiveImage\r\nNumber: -?\d+\r\nDescription: \S.*")
 
 STATUS = {
     "OC": "Opening connection...",
@@ -116,6 +118,7 @@ class Case:
     faults: dict[str, str] = dataclasses.field(default_factory=dict)
     fetcher_ini: Optional[dict[str, str]] = None  # None: the default one
     temp_name: str = "temp"
+    archive: str = "FACT"  # the archive's folder name
     viewer_dir: str = "viewer"
     boxes_without: list[str] = dataclasses.field(default_factory=list)  # texts no box may show
     fault: tuple[str, str] = ("", "")  # the sweep's function and way of failing
@@ -192,6 +195,18 @@ Stop CC 4
 SearchDocs4 QD 4
 GetLastErrorMsg QD 4
 """ + CLOSED_AFTER_SEARCH, call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c99='x' "))]),
+    # A malformed list gives an empty condition; the statement still goes out, and whatever
+    # the library says of it is a failed search.
+    Case("malformed query list", ARGS + "1001=A12,17", [
+        err("Incorrect syntax near 'order'."), NOTHING], trace=OPENED + """
+SearchDocs4 QD 4
+GetLastErrorMsg QD 4
+""" + CLOSED_AFTER_SEARCH, call_args=[("SearchDocs4", 0, 1, STATEMENT.format(""))]),
+    # An archive name that is not a plain name opens (the library allows it) but gives no
+    # statement: no search, no box of its own.
+    Case("archive name unfit for a statement", "/PWD {pwd}/ARC FA-CT/QRY A12", [NOTHING],
+         archive="FA-CT", trace=OPENED + CLOSED_AFTER_SEARCH,
+         call_args=[("OpenArchiv", 0, 0, "FA-CT")]),
     Case("no match", ARGS + "ZZZ", [NOTHING], trace=OPENED + """
 SearchDocs4 QD 4
 GetNextLine2*2 QD 4
@@ -259,7 +274,7 @@ CloseDoc CD 5
     # The first listing line of document 102 loses its fifth field: the run stops there with
     # the error report, closes nothing and hands nothing to the viewer.
     Case("listing line with four fields", ARGS + "A12",
-         [err("Function: GetVornArchiveImage\r\nNumber: 9\r\nDescription: Subscript out of range")],
+         [err(REPORT)],
          faults={"vorndmsGetNextLine2.Reply": r"21\t102\t27\tpage.TIF",
                  "vorndmsGetNextLine2.FromCall": "5", "vorndmsGetNextLine2.Count": "1"},
          trace=SEARCH_TWO + """
@@ -294,8 +309,8 @@ CloseDoc CD 5
          viewers=[r"{temp}\VORN_11.tif"], files=dict([F11])),
     # Accents and spaces through the whole chain: query, data id, item name, TEMP and viewer
     # paths; neither path is quoted but the viewer's.
-    Case("accents and spaces in query, data id and paths", "/PWD {pwd}/ARC FACT/QRY Café/PRG {prg}",
-         [], trace=SEARCH_ONE + """
+    Case("accents and spaces in query, data id and paths",
+         "/PWD {pwd}/ARC FACT/QRY Café/PRG {prg}", [], trace=SEARCH_ONE + """
 OpenDoc OD 5
 ListDocData OD 5
 GetNextLine2*2 OD 5
@@ -308,7 +323,7 @@ CloseDoc CD 5
          fetcher_ini=fetcher_ini(Program=None), temp_name="temp é dir", viewer_dir="vue é"),
     # A viewer that can't be started: the error report instead, without the path in it.
     Case("viewer missing", ARGS + "1001=A12,25=hiver/PRG {prg}-gone.exe",
-         [err(re.compile(r"Function: GetVornArchiveImage\r\nNumber: -?\d+\r\nDescription: \S.*"))],
+         [err(REPORT)],
          trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21]),
          boxes_without=["view.exe"]),
 ]
@@ -520,7 +535,7 @@ def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
     shutil.copy2(tools.viewer, viewer)
     subs = {"pwd": PASSWORD, "prg": win(viewer), "temp": win(folder / case.temp_name)}
 
-    archive = folder / "archives" / "FACT"
+    archive = folder / "archives" / case.archive
     (archive / "files").mkdir(parents=True)
     (archive / "documents.tsv").write_bytes(tsv(DOCUMENTS))
     (archive / "data.tsv").write_bytes(tsv(DATA))
@@ -571,6 +586,15 @@ def expand_trace(trace: str) -> list[tuple[str, str, str]]:
         name, _, count = name.partition("*")
         calls += [(name, STATUS[status], progress)] * int(count or 1)
     return calls
+
+
+def side_by_side(want: list, got: list) -> str:
+    lines = []
+    for i in range(max(len(want), len(got))):
+        w = want[i] if i < len(want) else "-"
+        g = got[i] if i < len(got) else "-"
+        lines.append(f"  {'  ' if w == g else '!='} expected {w}, got {g}")
+    return "\n".join(lines)
 
 
 def matches(expected: Union[str, re.Pattern], actual: str) -> bool:
@@ -642,10 +666,8 @@ def run_case(case: Case, folder: Path, tools: Tools) -> Result:
         want = expand_trace(case.trace) if case.trace.strip() else []
         got = [(c[1].removeprefix("vorndms"), c[3], c[4]) for c in calls]
         if got != want:
-            problems.append("library calls (function, status, progress) differ:\n" + "\n".join(
-                f"  {'  ' if i < len(want) and i < len(got) and want[i] == got[i] else '!='} "
-                f"expected {want[i] if i < len(want) else '-'}, got {got[i] if i < len(got) else '-'}"
-                for i in range(max(len(want), len(got)))))
+            problems.append("library calls (function, status, progress) differ:\n" +
+                            side_by_side(want, got))
     for fn, occurrence, index, value in case.call_args:
         made = [c[5:] for c in calls if c[1] == "vorndms" + fn]
         expected = value.format(**subs)
