@@ -115,7 +115,7 @@ class Case:
     viewers: list[str] = dataclasses.field(default_factory=list)  # file paths, {temp}\...
     files: dict[str, bytes] = dataclasses.field(default_factory=dict)  # left in TEMP
     library: str = "local"  # "local", "none" or the name of the export to leave out
-    faults: dict[str, str] = dataclasses.field(default_factory=dict)
+    library_ini: dict[str, str] = dataclasses.field(default_factory=dict)  # faults etc.
     fetcher_ini: Optional[dict[str, str]] = None  # None: the default one
     temp_name: str = "temp"
     archive: str = "FACT"  # the archive's folder name
@@ -229,7 +229,7 @@ Stop CC 6
 """),
     # The first document's listing fails: its box, then the second document as usual.
     Case("listing that fails", ARGS + "A12", [err("The listing is not available.")],
-         faults={"vorndmsListDocData.Result": "-5",
+         library_ini={"vorndmsListDocData.Result": "-5",
                  "vorndmsListDocData.Message": "The listing is not available.",
                  "vorndmsListDocData.Count": "1"},
          trace=SEARCH_TWO + """
@@ -251,7 +251,7 @@ CloseDoc CD 5
 """ + CLOSED_AFTER_SEARCH, viewers=[r"{temp}\VORN_52.tif"],
          files={"VORN_52.tif": ITEM_FILES["52"]}),
     Case("downloads that all fail", ARGS + "A12", [NOTHING],
-         faults={"vorndmsGetDataFile.Result": "-6",
+         library_ini={"vorndmsGetDataFile.Result": "-6",
                  "vorndmsGetDataFile.Message": "The data file could not be written."},
          trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH),
     Case("one file", ARGS + "1001=A12,25=hiver", [], trace=SEARCH_ONE + DOC_102 +
@@ -267,6 +267,30 @@ CloseDoc CD 5
                     ("GetDataFile", 0, 2, r"{temp}\VORN_21.TIF"),
                     ("GetDataFile", 1, 2, r"{temp}\VORN_11.tif")],
          viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+    # Handles of 0 are handles: the library here numbers from 0.
+    Case("handles of 0", ARGS + "A12", [ASK2], library_ini={"FirstHandle": "0"},
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 0, "0"), ("ListDocData", 0, 0, "0"),
+                    ("CloseDoc", 0, 1, "0"), ("CloseArchiv", 0, 0, "0")],
+         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+    # A listing may end with a negative result instead of an empty line: the same, no box.
+    Case("listings ended by a negative result", ARGS + "A12", [ASK2],
+         library_ini={"EndOfListing": "Negative"},
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+    # Lines ending in CR LF lose the CR only: field 0 still names the documents, but the kind
+    # code reads "2000" and a line feed, so no item is chosen.
+    Case("lines in CR LF", ARGS + "A12", [NOTHING], library_ini={"CrLf": "1"},
+         trace=SEARCH_TWO + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*2 OD 5
+CloseDoc CD 5
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*3 OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH, call_args=[("OpenDoc", 0, 1, "102"), ("OpenDoc", 1, 1, "101")]),
     # The password from the settings file this time; it must not show anywhere either.
     Case("two files, No", "/ARC FACT/QRY A12", [ASK2], answer="NO",
          fetcher_ini=fetcher_ini(Password=PASSWORD),
@@ -275,7 +299,7 @@ CloseDoc CD 5
     # the error report, closes nothing and hands nothing to the viewer.
     Case("listing line with four fields", ARGS + "A12",
          [err(REPORT)],
-         faults={"vorndmsGetNextLine2.Reply": r"21\t102\t27\tpage.TIF",
+         library_ini={"vorndmsGetNextLine2.Reply": r"21\t102\t27\tpage.TIF",
                  "vorndmsGetNextLine2.FromCall": "5", "vorndmsGetNextLine2.Count": "1"},
          trace=SEARCH_TWO + """
 OpenDoc OD 5
@@ -471,7 +495,7 @@ def sweep_cases() -> list[Case]:
             cases.append(Case(f"{fn[7:]}, {way}, {scope.name}", ARGS + "A12",
                               [resolve(b) for b in outcome.boxes], answer="YES",
                               viewers=list(outcome.viewers), files=dict(outcome.files),
-                              library=fn if planned is None else "local", faults=faults,
+                              library=fn if planned is None else "local", library_ini=faults,
                               fault=(fn, way)))
     cases.append(Case("library missing", ARGS + "A12", [
         err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
@@ -544,7 +568,7 @@ def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
 
     library_ini = {"ArchiveRoot": "archives", "Host": HOST, "Port": PORT, "UserName": USER,
                    "Password": PASSWORD, "Module": MODULE, "CallLog": r"out\calls.tsv",
-                   "CallLogWindow": "1", **case.faults}
+                   "CallLogWindow": "1", **case.library_ini}
     (folder / "vorndmsclntlib.ini").write_bytes(
         ("[LOCALARCHIVE]\r\n" + "".join(f"{k}={v}\r\n" for k, v in library_ini.items())).encode())
     values = case.fetcher_ini if case.fetcher_ini is not None else fetcher_ini()
