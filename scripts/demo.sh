@@ -1,14 +1,153 @@
 #!/usr/bin/env bash
-# The main job: builds the Windows program and runs it under Wine.
+# The main job: builds the program, the local archive library and the demo viewer, serves a
+# generated sample archive, and runs one search under Wine that finds two invoices.
+#
+# Usage: scripts/demo.sh
+#
+# Headless (no DISPLAY, or VORN_DEMO_XVFB=1) it runs on Xvfb and answers the question itself;
+# with a display you answer it and close the viewers. Screenshots go to <demo>/screenshots/.
+# VORN_DEMO_BUILD (default build/win32) and VORN_DEMO_DIR (default build/demo) move the trees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)"
-. scripts/wine-env.sh build
-trap vorn_wine_stop EXIT
-if [ -n "${DISPLAY:-}" ]; then
-  wine build/win32/app/win32/VornDocumentFetcher.exe "$@"
-else
-  xvfb-run -a wine build/win32/app/win32/VornDocumentFetcher.exe "$@"
+build="${VORN_DEMO_BUILD:-build/win32}"
+demo="${VORN_DEMO_DIR:-build/demo}"
+
+if [ -z "${VORN_DEMO_INNER:-}" ]; then
+  scripts/install-deps.sh
+  cmake --preset win32 -B "$build" >/dev/null
+  cmake --build "$build" -j "$(nproc)" \
+    --target VornDocumentFetcher vorndmsclntlib VornDemoViewer msgbox_answer
+  export VORN_DEMO_INNER=1
+  if [ -z "${DISPLAY:-}" ] || [ -n "${VORN_DEMO_XVFB:-}" ]; then
+    # The screen is the virtual desktop's size; Wine meets this display from its first process.
+    VORN_DEMO_HEADLESS=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+  fi
+  exec "$0" "$@"
 fi
+
+headless="${VORN_DEMO_HEADLESS:-}"
+mkdir -p "$demo"
+demo="$(cd "$demo" && pwd)"
+build="$(cd "$build" && pwd)"
+program="$demo/program" viewer_dir="$demo/Demo Viewer" temp="$demo/temp" shots="$demo/screenshots"
+windows() { local p="Z:$1"; printf '%s' "${p//\//\\}"; }
+say() { printf '\n== %s\n' "$*"; }
+fail() { echo "demo: $*" >&2; exit 1; }
+
+# ---- The program folder: fetcher, library, settings, archive; the viewer apart, in a folder
+# whose name has a space, as program paths often do.
+rm -rf "$program" "$viewer_dir" "$temp" "$shots"
+mkdir -p "$program" "$viewer_dir" "$temp" "$shots"
+cp "$build/app/win32/VornDocumentFetcher.exe" "$build/localarchive/vorndmsclntlib.dll" "$program/"
+cp "$build/demo/VornDemoViewer.exe" "$viewer_dir/"
+python3 demo/make-sample-archive.py "$program/archives" >/dev/null
+viewer_exe="$(windows "$viewer_dir/VornDemoViewer.exe")"
+fill() {  # template, output, extra lines for the library's settings
+  python3 - "$1" "$2" "$viewer_exe" "${3:-}" <<'PY'
+import sys
+template, out, viewer, extra = sys.argv[1:]
+text = open(template, encoding="utf-8").read()
+text = text.replace("@VIEWER@", viewer).replace("@EXTRA@", extra)
+open(out, "w", encoding="utf-8", newline="\r\n").write(text)
+PY
+}
+fill demo/ini/VornDocumentFetcher.ini.in "$program/VornDocumentFetcher.ini"
+fill demo/ini/vorndmsclntlib.ini.in "$program/vorndmsclntlib.ini"
+
+# ---- Wine: a prefix of the demo's own, every window in one virtual desktop, TEMP ours.
+export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating Wine prefix $WINEPREFIX (once)"
+  timeout 300 wineboot -i >/dev/null 2>&1 || true
+fi
+timeout 60 wineserver -w || true
+cat >"$demo/settings.reg" <<EOF
+REGEDIT4
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
+"Desktop"="Default"
+
+[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
+"Default"="1024x768"
+
+[HKEY_CURRENT_USER\\Environment]
+"TEMP"="$(windows "$temp" | sed 's/\\/\\\\/g')"
+"TMP"="$(windows "$temp" | sed 's/\\/\\\\/g')"
+EOF
+timeout 60 wine regedit /S "$(windows "$demo/settings.reg")" </dev/null >/dev/null 2>&1 ||
+  fail "could not write the Wine settings"
+# The desktop and the environment take effect for processes of a fresh server.
+timeout 60 wineserver -k 2>/dev/null || true
+timeout 60 wineserver -w || true
+cleanup() { wineserver -k 2>/dev/null || true; }
+trap cleanup EXIT
+wineserver -p
+
+export VORN_VIEWER_LOG="$demo/viewers.log"
+rm -f "$VORN_VIEWER_LOG"
+[ -n "$headless" ] && export VORN_VIEWER_CLOSE_AFTER=20
+
+desktop_window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Default - Wine desktop".*/\1/p' | head -1; }
+shot() {  # name: the virtual desktop's window, or the whole screen
+  local id; id="$(desktop_window)"
+  import -window "${id:-root}" "$shots/$1.png" && echo "screenshot: $shots/$1.png"
+}
+
+arguments=(/USR demo /PWD demo /ARC FACT /QRY 4711)
+say "VornDocumentFetcher.exe ${arguments[*]}"
+echo "  settings file $program/VornDocumentFetcher.ini gives Host, Port, Module and Program"
+(cd "$program" && exec wine VornDocumentFetcher.exe "${arguments[@]}" </dev/null \
+  >"$demo/fetcher.out" 2>&1) &
+fetcher=$!
+alive() { kill -0 "$fetcher" 2>/dev/null; }
+diagnose() {
+  echo "--- last library calls"; tail -5 "$program/calls.log" 2>/dev/null || true
+  echo "--- Wine's output"; tail -20 "$demo/fetcher.out" || true
+} >&2
+
+# The run takes a fraction of a second. To picture the status window mid-run, the process is
+# held (SIGSTOP) once the library's call log shows it opening the first document, then let go.
+if caught="$(python3 demo/demo-tools.py hold "$program/calls.log" "$fetcher" vorndmsOpenDoc 60)"
+then
+  sleep 0.5
+  echo "  held at call $caught"
+  shot status
+  kill -CONT "$fetcher"
+else
+  diagnose
+  fail "the fetcher opened no document"
+fi
+
+# The question: msgbox_answer waits for it and reports it, but leaves it open when asked for a
+# button that a Yes/No box lacks; the picture is taken, then Yes is pressed (or you press it).
+status=0
+timeout 90 wine "$build/tests/win/msgbox_answer.exe" --timeout-ms 60000 TRYAGAIN \
+  </dev/null >"$demo/question.out" 2>/dev/null || status=$?
+if [ "$status" -ne 3 ]; then diagnose; fail "no question came (msgbox_answer ended with $status)"; fi
+sleep 0.5
+shot question
+if [ -n "$headless" ]; then
+  timeout 60 wine "$build/tests/win/msgbox_answer.exe" YES </dev/null >"$demo/answer.out" \
+    2>/dev/null || fail "the question could not be answered"
+else
+  echo "  answer the question in the Wine desktop window (Yes shows both invoices)"
+fi
+
+# The fetcher ends once it has started the viewers; each viewer logs its start.
+for _ in $(seq 1200); do alive || break; sleep 0.5; done
+if alive; then diagnose; fail "the fetcher did not end"; fi
+for _ in $(seq 100); do
+  [ "$(cat "$VORN_VIEWER_LOG" 2>/dev/null | wc -l)" -ge 2 ] && break
+  sleep 0.2
+done
+sleep 1
+shot viewers
+
+if [ -z "$headless" ]; then
+  echo "  close the viewers' windows to end the demo"
+  for _ in $(seq 1200); do
+    xwininfo -root -tree 2>/dev/null | grep -q ' - Demo Viewer"' || break
+    sleep 0.5
+  done
+fi
+python3 demo/demo-tools.py report "$demo"

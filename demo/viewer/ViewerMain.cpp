@@ -160,11 +160,11 @@ void Paint(HWND hwnd, const Picture& picture) {
     GetClientRect(hwnd, &client);
     FillRect(dc, &client, GetSysColorBrush(COLOR_APPWORKSPACE));
     if (const auto& image = picture.decoded.image) {
-        // Shrunk to fit, never enlarged, keeping the proportions, centred.
+        // Fitted to the window, keeping the proportions, centred.
         const int roomW = std::max(1, static_cast<int>(client.right) - 2 * kMargin);
         const int roomH = std::max(1, static_cast<int>(client.bottom) - 2 * kMargin);
-        const double scale = std::min({1.0, static_cast<double>(roomW) / image->width,
-                                       static_cast<double>(roomH) / image->height});
+        const double scale = std::min(static_cast<double>(roomW) / image->width,
+                                      static_cast<double>(roomH) / image->height);
         const int w = std::max(1, static_cast<int>(image->width * scale));
         const int h = std::max(1, static_cast<int>(image->height * scale));
         BITMAPINFO info{};
@@ -213,18 +213,38 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
-// The outer size that gives the picture its own size plus a margin, within the work area.
-SIZE WindowSize(const Picture& picture, DWORD style) {
+// The outer size: the picture, doubled when it is small beside the work area, and a margin.
+SIZE WindowSize(const Picture& picture, DWORD style, const RECT& work) {
+    const LONG workW = work.right - work.left, workH = work.bottom - work.top;
     RECT rect{0, 0, 360, 120};
     if (const auto& image = picture.decoded.image) {
-        rect.right = static_cast<LONG>(std::max<std::uint32_t>(image->width, 200)) + 2 * kMargin;
-        rect.bottom = static_cast<LONG>(std::max<std::uint32_t>(image->height, 100)) + 2 * kMargin;
+        const auto w = static_cast<LONG>(image->width), h = static_cast<LONG>(image->height);
+        const LONG zoom = w * 2 <= workW / 2 && h * 2 <= workH * 3 / 4 ? 2 : 1;
+        rect.right = std::max<LONG>(w * zoom, 300) + 2 * kMargin;
+        rect.bottom = std::max<LONG>(h * zoom, 100) + 2 * kMargin;
     }
     AdjustWindowRect(&rect, style, FALSE);
-    RECT work{};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    return {std::min(rect.right - rect.left, work.right - work.left),
-            std::min(rect.bottom - rect.top, work.bottom - work.top)};
+    return {std::min(rect.right - rect.left, workW), std::min(rect.bottom - rect.top, workH)};
+}
+
+BOOL CALLBACK CountViewer(HWND hwnd, LPARAM lParam) {
+    std::wstring name(64, L'\0');
+    name.resize(static_cast<std::size_t>(
+        std::max(GetClassNameW(hwnd, name.data(), static_cast<int>(name.size())), 0)));
+    if (name == kClassName && IsWindowVisible(hwnd) != 0) {
+        ++*reinterpret_cast<int*>(lParam);
+    }
+    return TRUE;
+}
+
+// Viewers started together would all land on one spot: each one after the first is moved
+// down and right by the number of viewer windows already shown.
+POINT Cascade(const RECT& work) {
+    int shown = 0;
+    EnumWindows(CountViewer, reinterpret_cast<LPARAM>(&shown));
+    constexpr int kStep = 36;
+    return {work.left + kStep / 2 + (shown % 8) * kStep,
+            work.top + kStep / 2 + (shown % 8) * kStep};
 }
 
 }  // namespace
@@ -246,15 +266,30 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     const std::wstring name = BaseName(picture.path);
     const std::wstring title = (name.empty() ? L"(no file)" : name) + L" - " + kProgramName;
     constexpr DWORD style = WS_OVERLAPPEDWINDOW;
-    const SIZE size = WindowSize(picture, style);
-    HWND hwnd = CreateWindowExW(0, kClassName, title.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
-                                size.cx, size.cy, nullptr, nullptr, instance, nullptr);
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    const SIZE size = WindowSize(picture, style, work);
+
+    // One viewer at a time counts the others and shows its window, so that each finds the
+    // windows of those before it.
+    const vorn::win32::UniqueHandle placing(CreateMutexW(nullptr, FALSE, L"VornDemoViewerPlacing"));
+    if (placing) {
+        WaitForSingleObject(placing.get(), 5000);
+    }
+    const POINT at = Cascade(work);
+    HWND hwnd = CreateWindowExW(0, kClassName, title.c_str(), style, at.x, at.y, size.cx, size.cy,
+                                nullptr, nullptr, instance, nullptr);
+    if (hwnd != nullptr) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture));
+        ShowWindow(hwnd, show);
+        UpdateWindow(hwnd);
+    }
+    if (placing) {
+        ReleaseMutex(placing.get());
+    }
     if (hwnd == nullptr) {
         return 1;
     }
-    SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture));
-    ShowWindow(hwnd, show);
-    UpdateWindow(hwnd);
     AppendLog(commandLine, picture);
 
     const std::wstring closeAfter = Environment(L"VORN_VIEWER_CLOSE_AFTER");
