@@ -1,0 +1,10 @@
+# CPack pre-build script: every staged file and folder gets the time SOURCE_DATE_EPOCH (else 0).
+set(epoch "$ENV{SOURCE_DATE_EPOCH}")
+if(epoch STREQUAL "")
+  set(epoch 0)
+endif()
+file(GLOB_RECURSE staged LIST_DIRECTORIES true "${CPACK_TEMPORARY_INSTALL_DIRECTORY}/*")
+list(SORT staged)
+foreach(path ${staged})
+  execute_process(COMMAND touch -h -d "@${epoch}" "${path}" COMMAND_ERROR_IS_FATAL ANY)
+endforeach()

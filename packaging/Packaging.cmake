@@ -1,0 +1,36 @@
+# Release packages, one ZIP per component: "user" (the program, its sample settings, the user
+# guide) and "developer" (the local archive library, its settings and guide, the demo viewer
+# and the sample archive). The local library never goes into the user package.
+if(WIN32)
+  set(VORN_PACKAGING_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+  install(FILES $<TARGET_FILE:VornDocumentFetcher> DESTINATION . COMPONENT user)
+  install(FILES ${VORN_PACKAGING_DIR}/VornDocumentFetcher.ini ${PROJECT_SOURCE_DIR}/docs/user-guide.md
+          DESTINATION . COMPONENT user)
+
+  install(FILES $<TARGET_FILE:vorndmsclntlib> $<TARGET_FILE:VornDemoViewer>
+          DESTINATION . COMPONENT developer)
+  install(FILES ${VORN_PACKAGING_DIR}/vorndmsclntlib.ini ${PROJECT_SOURCE_DIR}/docs/local-archive.md
+          ${PROJECT_SOURCE_DIR}/demo/make-sample-archive.py
+          DESTINATION . COMPONENT developer)
+  install(DIRECTORY ${CMAKE_BINARY_DIR}/demo/sample/ DESTINATION archives COMPONENT developer)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME VornDocumentFetcher)
+  set(CPACK_PACKAGE_VENDOR "VornArchive")
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_SYSTEM_NAME ${CMAKE_SYSTEM_PROCESSOR})
+  set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_GROUPING IGNORE)
+  set(CPACK_COMPONENTS_ALL user developer)
+  # Each ZIP unpacks into one folder named like the ZIP.
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_ARCHIVE_USER_FILE_NAME
+      "VornDocumentFetcher-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_ARCHIVE_DEVELOPER_FILE_NAME
+      "VornDocumentFetcher-developer-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
+  # Staged files get the last commit's time (SOURCE_DATE_EPOCH) before they are zipped.
+  set(CPACK_PRE_BUILD_SCRIPTS ${VORN_PACKAGING_DIR}/FixFileTimes.cmake)
+  include(CPack)
+endif()
