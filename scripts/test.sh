@@ -17,5 +17,9 @@ done
 # Both Windows trees share one prefix; GUI tests need a display, Xvfb when there is none.
 scripts/with-display.sh scripts/wine-tests.sh win32 win64
 
+# Release builds are reproducible: each architecture built twice from clean, every executable,
+# static library and ZIP compared byte for byte (about 15 s each).
+scripts/package.sh --check win32 win64
+
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 scripts/fuzz.sh
