@@ -1,0 +1,170 @@
+// The fetch run inside one process, with frmMain and with a window that does nothing, alternately.
+//
+// Usage: status_bench.exe ROUNDS HOST PORT USER PASSWORD MODULE QUERY ARCHIVE
+//
+// Each round runs GetVornArchiveImage over the real vorndmsclntlib.dll twice: once with the
+// program's own status window, shown, and once with a status window that does nothing; the
+// hand-off's question is answered No without a box. Then it times shows (status text, then
+// repaint) of a new text and of the text already shown. Prints "key value" lines: medians in
+// microseconds, the number of shows per run, and the ratio of the two runs.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/Platform.h"
+#include "app/win32/Win32Desktop.h"
+#include "app/win32/frmMain.h"
+#include "archive/VornLibrary.h"
+#include "archive/win32/Win32VornModule.h"
+#include "fetch/FetchRun.h"
+
+namespace {
+
+// The real environment; every question answered No at once, so no viewer starts.
+class BenchDesktop : public vorn::Desktop {
+public:
+    int ShowMessage(const std::string& /*sPrompt*/, int /*lStyle*/,
+                    const std::string& /*sTitle*/) override {
+        ++messages;
+        return 7;  // IDNO
+    }
+    void StartProgram(const std::string& /*sCommandLine*/) override { ++starts; }
+    std::optional<std::string> Environment(const std::string& sName) override {
+        return real_.Environment(sName);
+    }
+    std::string ExecutableFolder() override { return real_.ExecutableFolder(); }
+    std::string ReadIniString(const std::string& sSection, const std::string& sKey,
+                              const std::string& sFile, const std::string& sDefault) override {
+        return real_.ReadIniString(sSection, sKey, sFile, sDefault);
+    }
+    int messages = 0;
+    int starts = 0;
+
+private:
+    vorn::win32::Win32Desktop real_;
+};
+
+// Keeps the values the run reads back, and counts the shows.
+class NullWindow : public vorn::StatusWindow {
+public:
+    void SetStatusText(const std::string& /*sText*/) override { ++texts; }
+    void SetProgressMin(float fMin) override { min_ = fMin; }
+    void SetProgressMax(float fMax) override { max_ = fMax; }
+    void SetProgressValue(float fValue) override { value_ = std::clamp(fValue, min_, max_); }
+    [[nodiscard]] float ProgressValue() const override { return value_; }
+    void LetRepaint() override {}
+    int texts = 0;
+
+private:
+    float min_ = 0.0F;
+    float max_ = 100.0F;
+    float value_ = 0.0F;
+};
+
+double NowUs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1e6 / frequency;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+template <typename Work>
+double TimeUs(Work work) {
+    const double start = NowUs();
+    work();
+    return NowUs() - start;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 9) {
+        std::fprintf(stderr,
+                     "Usage: status_bench.exe ROUNDS HOST PORT USER PASSWORD MODULE QUERY "
+                     "ARCHIVE\n");
+        return 1;
+    }
+    const int rounds = std::max(1, std::atoi(argv[1]));
+    const vorn::LaunchSettings settings{argv[2], argv[3], argv[4], argv[5],         argv[6],
+                                        argv[7], argv[8], "",      "C:\\viewer.exe"};
+    vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
+    BenchDesktop desktop;
+    // Shown without activation: activation would start the program's own run in this window.
+    vorn::win32::frmMain form(desktop, "");
+    ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(form.Handle());
+    form.LetRepaint();
+
+    std::vector<double> withWindow;
+    std::vector<double> withoutWindow;
+    int shows = 0;
+    for (int i = 0; i < rounds; ++i) {
+        std::string report;
+        NullWindow null;
+        const auto runWindow = [&] {
+            withWindow.push_back(
+                TimeUs([&] { report += vorn::GetVornArchiveImage(settings, form, desktop); }));
+        };
+        const auto runNull = [&] {
+            withoutWindow.push_back(
+                TimeUs([&] { report += vorn::GetVornArchiveImage(settings, null, desktop); }));
+        };
+        // Taking turns at going first, so that neither always finds the files warm.
+        if (i % 2 == 0) {
+            runWindow();
+            runNull();
+        } else {
+            runNull();
+            runWindow();
+        }
+        shows = null.texts;
+        if (!report.empty() || form.Handle() == nullptr) {
+            std::fprintf(stderr, "status_bench: the run failed: %s\n", report.c_str());
+            return 1;
+        }
+    }
+    if (desktop.messages != 2 * rounds || desktop.starts != 0) {
+        // One question per run, and no notice: anything else means the downloads failed.
+        std::fprintf(stderr, "status_bench: %d messages for %d runs\n", desktop.messages,
+                     2 * rounds);
+        return 1;
+    }
+
+    constexpr int kShows = 200;
+    std::vector<double> changed;
+    std::vector<double> same;
+    for (int i = 0; i < kShows; ++i) {
+        const char* text = i % 2 == 0 ? "Opening documents..." : "Downloading files...";
+        changed.push_back(TimeUs([&] {
+            form.SetStatusText(text);
+            form.LetRepaint();
+        }));
+        same.push_back(TimeUs([&] {
+            form.SetStatusText(text);
+            form.LetRepaint();
+        }));
+    }
+
+    const double runWith = Median(withWindow);
+    const double runWithout = Median(withoutWindow);
+    std::printf("run_with_window_us %.0f\n", runWith);
+    std::printf("run_without_window_us %.0f\n", runWithout);
+    std::printf("run_ratio %.3f\n", runWith / runWithout);
+    std::printf("shows_per_run %d\n", shows);
+    std::printf("show_new_text_us %.1f\n", Median(changed));
+    std::printf("show_same_text_us %.1f\n", Median(same));
+    return 0;
+}

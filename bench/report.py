@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Prints the benchmark table from the result files that scripts/bench.sh leaves in one folder."""
+import json
+import pathlib
+import statistics
+import sys
+
+out = pathlib.Path(sys.argv[1])
+
+
+def native(n):
+    """Median time per run and per item, and peak RSS, of the native benchmark for n items."""
+    data = json.loads((out / f"native-{n}.json").read_text())
+    rows = {b["aggregate_name"]: b for b in data["benchmarks"] if b.get("run_type") == "aggregate"}
+    median = rows["median"]
+    return median["real_time"], median["ns_per_item"], median["peak_rss_kib"]
+
+
+def wine_times(name):
+    """Median wall time in ms of one command over every hyperfine round."""
+    times = []
+    for path in sorted(out.glob("hyperfine-*.json")):
+        for result in json.loads(path.read_text())["results"]:
+            if result["command"] == name:
+                times += result["times"]
+    return statistics.median(times) * 1e3, len(times)
+
+
+def rss(name):
+    values = [int(v) for v in (out / f"rss-{name}.txt").read_text().split()]
+    return statistics.median(values)
+
+
+def kv(name):
+    pairs = (line.split() for line in (out / name).read_text().splitlines() if line.strip())
+    return {k: float(v) for k, v in pairs}
+
+
+def verdict(value, target):
+    return "met" if value <= target else "**missed**"
+
+
+rows = []
+t1k, i1k, m1k = native(1000)
+t10k, i10k, m10k = native(10000)
+t30k, i30k, m30k = native(30000)
+r30 = t30k / t10k
+rows.append(("1 fetch run, 1,000 items (native)", f"{t1k:.2f} ms, {i1k:.0f} ns/item", "", ""))
+rows.append(("1 fetch run, 10,000 items (native)", f"{t10k:.2f} ms, {i10k:.0f} ns/item", "", ""))
+rows.append(("1 fetch run, 30,000 items (native)", f"{t30k:.2f} ms, {i30k:.0f} ns/item",
+             f"30k / 10k = {r30:.2f}", f"<= 3.3: {verdict(r30, 3.3)}"))
+
+fetch_missing, n = wine_times("fetcher-missing")
+window, _ = wine_times("window")
+window_box, _ = wine_times("window-box")
+r2 = fetch_missing / window
+rows.append(("2 minimal window, shown, exit (i686)", f"{window:.1f} ms", "", ""))
+rows.append(("2 minimal window and one answered box", f"{window_box:.1f} ms",
+             f"{window_box / window:.2f} x window", "(the box alone)"))
+rows.append(("2 fetcher, missing settings, box answered", f"{fetch_missing:.1f} ms",
+             f"{r2:.2f} x window", f"<= 1.2: {verdict(r2, 1.2)}"))
+rows.append(("", "", f"{fetch_missing / window_box:.2f} x window+box", ""))
+
+fetch_full, _ = wine_times("fetcher-20x5")
+bare, _ = wine_times("bare-loop")
+console, _ = wine_times("console-exit")
+r3 = fetch_full / bare
+run_part = (fetch_full - fetch_missing) / (bare - console)
+rows.append(("3 bare loop, 20 x 5 downloads (i686)", f"{bare:.1f} ms", "", ""))
+rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms",
+             f"{r3:.2f} x bare loop", f"<= 1.1: {verdict(r3, 1.1)}"))
+rows.append(("3 the same, start-up to exit taken off both", f"{fetch_full - fetch_missing:.1f} ms"
+             f" vs {bare - console:.1f} ms", f"{run_part:.2f} x", ""))
+s = kv("status.txt")
+rows.append(("3 in one process: run with frmMain / no window",
+             f"{s['run_with_window_us'] / 1e3:.1f} / {s['run_without_window_us'] / 1e3:.1f} ms",
+             f"{s['run_ratio']:.2f} x", f"{s['shows_per_run']:.0f} shows a run"))
+rows.append(("3 one show (text, repaint): new / same text",
+             f"{s['show_new_text_us']:.0f} / {s['show_same_text_us']:.0f} us", "", ""))
+
+rows.append(("4 peak RSS, native benchmark 1k / 10k / 30k",
+             f"{m1k / 1024:.1f} / {m10k / 1024:.1f} / {m30k / 1024:.1f} MiB", "", ""))
+for label, name in (("fetcher, missing settings", "fetcher-missing"),
+                    ("minimal window", "window"), ("fetcher, 20 x 5", "fetcher-20x5"),
+                    ("bare loop, 20 x 5", "bare-loop")):
+    rows.append((f"4 peak RSS under Wine, {label}", f"{rss(name) / 1024:.1f} MiB", "", ""))
+sizes = kv("sizes.txt")
+for arch in ("i686", "x86_64"):
+    size = sizes[f"size_{arch}"]
+    target = f"<= 512 KiB: {verdict(size, 512 * 1024)}" if arch == "i686" else ""
+    rows.append((f"4 VornDocumentFetcher.exe size, {arch}", f"{size / 1024:.0f} KiB", "", target))
+imports = (out / "imports.txt").read_text().split()
+unique = sorted({d.lower(): d for d in imports}.values(), key=str.lower)
+rows.append(("4 imports (both)", " ".join(unique), "",
+             "no runtime DLLs: " + ("met" if not any(
+                 d.lower().startswith(("libgcc", "libstdc++", "libwinpthread")) for d in imports)
+                 else "**missed**")))
+
+print(f"Wine timings: medians of {n} runs per command.\n")
+print("| Measure | Figure | Ratio | Target |")
+print("|---|---|---|---|")
+for row in rows:
+    print("| " + " | ".join(row) + " |")

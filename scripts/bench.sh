@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Benchmarks: fetch run per item (native), start-up, whole runs, memory and sizes; prints one table.
+#
+# Usage: scripts/bench.sh
+# Environment: VORN_BENCH_BUILD  prefix of the build trees (default build/bench: the trees
+#                                build/bench-native, build/bench-win32 and build/bench-win64)
+#              VORN_BENCH_ROUNDS hyperfine rounds (default 5); VORN_BENCH_RUNS runs per command
+#                                and round (default 10)
+# Figures only: nothing here passes or fails on a time.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+# The Windows programs need a display; Xvfb when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+prefix="${VORN_BENCH_BUILD:-build/bench}"
+rounds="${VORN_BENCH_ROUNDS:-5}"
+runs="${VORN_BENCH_RUNS:-10}"
+jobs="$(nproc)"
+native="$prefix-native" win32="$prefix-win32" win64="$prefix-win64"
+out="$win32/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
+
+echo "== Building (native Release; i686 and x86_64 MinSizeRel, as shipped)" >&2
+cmake --preset bench -B "$native" >/dev/null
+cmake --build "$native" -j "$jobs" --target fetch_bench >/dev/null
+for tree in "$win32:win32" "$win64:win64"; do
+  cmake --preset "${tree#*:}" -B "${tree%:*}" -DVORN_BENCH=ON -DVORN_BUILD_TESTS=OFF >/dev/null
+done
+cmake --build "$win32" -j "$jobs" --target VornDocumentFetcher vorndmsclntlib bench_window \
+  bare_loop status_bench box_answerer answer_hook >/dev/null
+cmake --build "$win64" -j "$jobs" --target VornDocumentFetcher >/dev/null
+
+echo "== 1. Fetch run per item, native" >&2
+# One process per size, so that each peak RSS is that size's own.
+for n in 1000 10000 30000; do
+  "$native/bench/fetch_bench" --benchmark_filter="BM_FetchRunItems/$n\$" \
+    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+    --benchmark_format=json >"$out/native-$n.json" 2>/dev/null
+done
+
+echo "== Wine prefix and the archive of 20 documents x 5 items" >&2
+# Its "wineserver -p" fails when a server for the prefix is running already, which is fine.
+set +e
+. scripts/wine-env.sh "$win32"
+set -e
+# Without a window manager Wine waits 2 s for one at every window's unmapping; unmanaged
+# windows need none, which is what a desktop with a window manager costs.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+work="$win32/bench-run"
+app="$work/app"
+rm -rf "$work"
+mkdir -p "$app"
+cp "$win32/app/win32/VornDocumentFetcher.exe" "$win32/localarchive/vorndmsclntlib.dll" \
+  "$win32/bench/bare_loop.exe" "$win32/bench/status_bench.exe" "$app/"
+python3 - "$work" <<'EOF'
+import os, sys
+work = sys.argv[1]
+archive = os.path.join(work, "archives", "BENCH")
+os.makedirs(archive)
+with open(os.path.join(work, "app", "vorndmsclntlib.ini"), "w") as f:
+    f.write("[LOCALARCHIVE]\nArchiveRoot=../archives\n")
+documents = ["docid\tnid\tversion\trevision\tcreation_date\tflags\tc1001"]
+items = ["docid\tdataid\tname\tkind\tfile"]
+page = bytes(range(256)) * 256  # 64 KiB, about one scanned page
+for d in range(1, 21):
+    documents.append(f"D{d}\t{d}\t1\t1\t2024-01-{d:02d}\t0\tQ20")
+    os.makedirs(os.path.join(archive, f"D{d}"))
+    for i in range(1, 6):
+        data_id = d * 100 + i
+        items.append(f"D{d}\t{data_id}\tpage{i}.tif\t2000\tD{d}/{data_id}.tif")
+        with open(os.path.join(archive, f"D{d}", f"{data_id}.tif"), "wb") as f:
+            f.write(page)
+with open(os.path.join(archive, "documents.tsv"), "w") as f:
+    f.write("\n".join(documents) + "\n")
+with open(os.path.join(archive, "data.tsv"), "w") as f:
+    f.write("\n".join(items) + "\n")
+EOF
+
+# The message boxes are answered inside the fetcher's own process by a CBT hook, the moment
+# they activate: no poller's delay, no person's, and the box is still built and shown.
+wine "$win32/bench/box_answerer.exe" >"$out/answerer.out" 2>&1 </dev/null &
+answerer=$!
+cleanup() { kill "$answerer" 2>/dev/null || true; vorn_wine_stop; }
+trap cleanup EXIT
+for _ in $(seq 100); do grep -q READY "$out/answerer.out" 2>/dev/null && break; sleep 0.1; done
+grep -q READY "$out/answerer.out" || { cat "$out/answerer.out" >&2; exit 1; }
+
+# Switches as separate words: Wine joins them with single blanks, giving the argument text.
+fetch_args="/HST localhost/PRT 4000/USR bench/PWD x/MDL VIEW/QRY Q20/ARC BENCH/PRG viewer.exe"
+declare -A commands=(
+  [window]="wine $win32/bench/bench_window.exe"
+  [window-box]="wine $win32/bench/bench_window.exe --box"
+  [fetcher-missing]="wine $app/VornDocumentFetcher.exe"
+  [fetcher-20x5]="wine $app/VornDocumentFetcher.exe $fetch_args"
+  [bare-loop]="wine $app/bare_loop.exe localhost 4000 bench x VIEW Q20 BENCH"
+  [console-exit]="wine $app/bare_loop.exe"
+)
+
+echo "== Check runs" >&2
+temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
+touch "$out/stamp"
+sleep 1
+timeout 30 ${commands[fetcher-20x5]} >/dev/null 2>&1 </dev/null
+fetched="$(find "$temp" -name 'VORN_*.tif' -newer "$out/stamp" | wc -l)"
+[ "$fetched" -eq 100 ] || { echo "the fetcher downloaded $fetched files, not 100" >&2; exit 1; }
+[ "$(${commands[bare-loop]} 2>/dev/null | tr -d '\r')" = 100 ] || { echo "the bare loop failed" >&2; exit 1; }
+timeout 30 ${commands[fetcher-missing]} >/dev/null 2>&1 </dev/null || true
+timeout 30 ${commands[window-box]} >/dev/null 2>&1 </dev/null
+
+echo "== 2, 3. Whole processes under Wine: $rounds rounds of $runs runs" >&2
+# Rounds interleave the commands, so that a change in the machine's load falls on all of them.
+for r in $(seq "$rounds"); do
+  args=()
+  for name in window window-box fetcher-missing fetcher-20x5 bare-loop console-exit; do
+    args+=(--command-name "$name" "${commands[$name]}")
+  done
+  hyperfine -N -i -w 2 -r "$runs" --export-json "$out/hyperfine-$r.json" "${args[@]}" >/dev/null 2>&1
+done
+wine "$app/status_bench.exe" 20 localhost 4000 bench x VIEW Q20 BENCH >"$out/status.txt"
+
+echo "== 4. Peak memory and sizes" >&2
+for name in window fetcher-missing fetcher-20x5 bare-loop; do
+  for _ in 1 2 3 4 5; do
+    /usr/bin/time -q -f "%M" -a -o "$out/rss-$name.txt" ${commands[$name]} >/dev/null 2>&1 </dev/null || true
+  done
+done
+{
+  echo "size_i686 $(stat -c %s "$win32/app/win32/VornDocumentFetcher.exe")"
+  echo "size_x86_64 $(stat -c %s "$win64/app/win32/VornDocumentFetcher.exe")"
+} >"$out/sizes.txt"
+{
+  i686-w64-mingw32-objdump -p "$win32/app/win32/VornDocumentFetcher.exe"
+  x86_64-w64-mingw32-objdump -p "$win64/app/win32/VornDocumentFetcher.exe"
+} | sed -n 's/^\tDLL Name: //p' >"$out/imports.txt"
+
+python3 bench/report.py "$out"
