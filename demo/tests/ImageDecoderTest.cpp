@@ -189,10 +189,11 @@ TEST(RarerTiff, BilevelAndFourBitPaletteRowsArePackedHighBitsFirst) {
 
 TEST(RarerTiff, UnsupportedOrInconsistentFilesAreRefused) {
     const auto base = [] { return TiffBuilder(false).Tag(256, kShort, {2}).Tag(257, kShort, {2}); };
-    const struct {
+    struct Case {
         const char* what;
         Bytes tiff;
-    } cases[] = {
+    };
+    const std::vector<Case> cases = {
         {"compressed", base()
                            .Tag(259, kShort, {5})
                            .Tag(262, kShort, {1})

@@ -27,11 +27,13 @@ public:
         return bytes_[static_cast<std::size_t>(at)];
     }
     [[nodiscard]] std::uint32_t U16(std::uint64_t at) const {
-        const std::uint32_t a = U8(at), b = U8(at + 1);
+        const std::uint32_t a = U8(at);
+        const std::uint32_t b = U8(at + 1);
         return bigEndian_ ? (a << 8) | b : (b << 8) | a;
     }
     [[nodiscard]] std::uint32_t U32(std::uint64_t at) const {
-        const std::uint32_t a = U16(at), b = U16(at + 2);
+        const std::uint32_t a = U16(at);
+        const std::uint32_t b = U16(at + 2);
         return bigEndian_ ? (a << 16) | b : (b << 16) | a;
     }
     void Need(std::uint64_t at, std::uint64_t length) const {
@@ -81,9 +83,16 @@ std::uint32_t Sample(Bytes row, std::uint64_t index, std::uint32_t bits) {
 
 // ---- TIFF
 
-constexpr std::uint32_t kTagWidth = 256, kTagHeight = 257, kTagBits = 258, kTagCompression = 259,
-                        kTagPhotometric = 262, kTagStripOffsets = 273, kTagSamples = 277,
-                        kTagRowsPerStrip = 278, kTagPlanar = 284, kTagColorMap = 320;
+constexpr std::uint32_t kTagWidth = 256;
+constexpr std::uint32_t kTagHeight = 257;
+constexpr std::uint32_t kTagBits = 258;
+constexpr std::uint32_t kTagCompression = 259;
+constexpr std::uint32_t kTagPhotometric = 262;
+constexpr std::uint32_t kTagStripOffsets = 273;
+constexpr std::uint32_t kTagSamples = 277;
+constexpr std::uint32_t kTagRowsPerStrip = 278;
+constexpr std::uint32_t kTagPlanar = 284;
+constexpr std::uint32_t kTagColorMap = 320;
 
 struct Field {
     std::uint32_t type = 0;
@@ -202,7 +211,7 @@ Image DecodeTiff(Bytes bytes, bool bigEndian) {
     std::vector<std::uint32_t> colorMap;
     if (palette) {
         colorMap = tiff.Values(kTagColorMap, std::nullopt);
-        if (colorMap.size() != 3U * (1U << bits)) {
+        if (colorMap.size() != std::size_t{3} << bits) {
             throw Failure{"the TIFF's colour map has the wrong size"};
         }
     }
