@@ -42,12 +42,11 @@ cp "$build/app/win32/VornDocumentFetcher.exe" "$build/localarchive/vorndmsclntli
 cp "$build/demo/VornDemoViewer.exe" "$viewer_dir/"
 python3 demo/make-sample-archive.py "$program/archives" >/dev/null
 viewer_exe="$(windows "$viewer_dir/VornDemoViewer.exe")"
-fill() {  # template, output, extra lines for the library's settings
-  python3 - "$1" "$2" "$viewer_exe" "${3:-}" <<'PY'
+fill() {  # template, output: @VIEWER@ becomes the viewer's Windows path
+  python3 - "$1" "$2" "$viewer_exe" <<'PY'
 import sys
-template, out, viewer, extra = sys.argv[1:]
-text = open(template, encoding="utf-8").read()
-text = text.replace("@VIEWER@", viewer).replace("@EXTRA@", extra)
+template, out, viewer = sys.argv[1:]
+text = open(template, encoding="utf-8").read().replace("@VIEWER@", viewer)
 open(out, "w", encoding="utf-8", newline="\r\n").write(text)
 PY
 }
@@ -85,7 +84,7 @@ wineserver -p
 
 export VORN_VIEWER_LOG="$demo/viewers.log"
 rm -f "$VORN_VIEWER_LOG"
-[ -n "$headless" ] && export VORN_VIEWER_CLOSE_AFTER=20
+if [ -n "$headless" ]; then export VORN_VIEWER_CLOSE_AFTER=20; fi
 
 desktop_window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Default - Wine desktop".*/\1/p' | head -1; }
 shot() {  # name: the virtual desktop's window, or the whole screen
@@ -111,7 +110,7 @@ if caught="$(python3 demo/demo-tools.py hold "$program/calls.log" "$fetcher" vor
 then
   sleep 0.5
   echo "  held at call $caught"
-  shot status
+  shot status || true
   kill -CONT "$fetcher"
 else
   diagnose
