@@ -17,7 +17,7 @@
 #include "app/win32/Win32Text.h"
 #include "archive/VornLibrary.h"
 #include "fetch/SearchStatement.h"
-#include "tests/localarchive/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vorn {
 namespace {
@@ -102,7 +102,7 @@ protected:
     void Unload() { module_.reset(); }
 
 private:
-    test::TempFolder folder_;
+    test::TempFolder folder_{"localarchive-"};
     ModuleHandle module_;
     std::array<char, kReplyLength + 1> reply_{};
 };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fetch/SearchStatement.h"
-#include "tests/localarchive/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 namespace vorn::local {
 namespace {
@@ -150,7 +150,7 @@ protected:
     void Adopt(std::unique_ptr<LocalArchiveLibrary> library) { library_ = std::move(library); }
 
 private:
-    test::TempFolder folder_;
+    test::TempFolder folder_{"localarchive-"};
     std::function<WindowState()> readWindow_;
     std::unique_ptr<LocalArchiveLibrary> library_;
     std::array<char, kReplyLength + 1> reply_{};
