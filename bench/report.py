@@ -10,10 +10,12 @@ out = pathlib.Path(sys.argv[1])
 
 def native(n):
     """Median time per run and per item, and peak RSS, of the native benchmark for n items."""
-    data = json.loads((out / f"native-{n}.json").read_text())
-    rows = {b["aggregate_name"]: b for b in data["benchmarks"] if b.get("run_type") == "aggregate"}
-    median = rows["median"]
-    return median["real_time"], median["ns_per_item"], median["peak_rss_kib"]
+    name = f"BM_FetchRunItems/{n}"
+    data = json.loads((out / "native.json").read_text())
+    median = next(b for b in data["benchmarks"]
+                  if b["run_name"] == name and b.get("aggregate_name") == "median")
+    rss_data = json.loads((out / f"native-rss-{n}.json").read_text())
+    return median["real_time"], median["ns_per_item"], rss_data["benchmarks"][0]["peak_rss_kib"]
 
 
 def wine_times(name):

@@ -35,11 +35,13 @@ cmake --build "$win32" -j "$jobs" --target VornDocumentFetcher vorndmsclntlib be
 cmake --build "$win64" -j "$jobs" --target VornDocumentFetcher >/dev/null
 
 echo "== 1. Fetch run per item, native" >&2
-# One process per size, so that each peak RSS is that size's own.
+# The sizes' repetitions interleaved in one process, so that the machine's load changes fall on
+# all of them; then one short process per size, so that each peak RSS is that size's own.
+"$native/bench/fetch_bench" --benchmark_repetitions=10 --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true --benchmark_format=json >"$out/native.json" 2>/dev/null
 for n in 1000 10000 30000; do
-  "$native/bench/fetch_bench" --benchmark_filter="BM_FetchRunItems/$n\$" \
-    --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
-    --benchmark_format=json >"$out/native-$n.json" 2>/dev/null
+  "$native/bench/fetch_bench" --benchmark_filter="BM_FetchRunItems/$n\$" --benchmark_min_time=0.2 \
+    --benchmark_format=json >"$out/native-rss-$n.json" 2>/dev/null
 done
 
 echo "== Wine prefix and the archive of 20 documents x 5 items" >&2
