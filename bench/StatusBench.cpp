@@ -6,7 +6,8 @@
 // program's own status window, shown, and once with a status window that does nothing; the
 // hand-off's question is answered No without a box. Then it times shows (status text, then
 // repaint) of a new text and of the text already shown. Prints "key value" lines: medians in
-// microseconds, the number of shows per run, and the ratio of the two runs.
+// microseconds (of the runs, of the time inside frmMain's label, bar and repaint operations in
+// a run, of one show), the number of shows per run, and the ratio of the two runs.
 #include <windows.h>
 
 #include <algorithm>
@@ -48,6 +49,47 @@ private:
     vorn::win32::Win32Desktop real_;
 };
 
+double NowUs() {
+    static const double frequency = [] {
+        LARGE_INTEGER f{};
+        QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) * 1e6 / frequency;
+}
+
+// Passes everything on to frmMain, adding up the time spent in its label, its bar and repaints.
+class TimedWindow : public vorn::StatusWindow {
+public:
+    explicit TimedWindow(vorn::StatusWindow& window) : window_(window) {}
+    void SetStatusText(const std::string& sText) override {
+        const double start = NowUs();
+        window_.SetStatusText(sText);
+        textUs += NowUs() - start;
+    }
+    void SetProgressMin(float fMin) override { window_.SetProgressMin(fMin); }
+    void SetProgressMax(float fMax) override { window_.SetProgressMax(fMax); }
+    void SetProgressValue(float fValue) override {
+        const double start = NowUs();
+        window_.SetProgressValue(fValue);
+        barUs += NowUs() - start;
+    }
+    [[nodiscard]] float ProgressValue() const override { return window_.ProgressValue(); }
+    void LetRepaint() override {
+        const double start = NowUs();
+        window_.LetRepaint();
+        repaintUs += NowUs() - start;
+    }
+    double textUs = 0.0;
+    double barUs = 0.0;
+    double repaintUs = 0.0;
+
+private:
+    vorn::StatusWindow& window_;
+};
+
 // Keeps the values the run reads back, and counts the shows.
 class NullWindow : public vorn::StatusWindow {
 public:
@@ -64,17 +106,6 @@ private:
     float max_ = 100.0F;
     float value_ = 0.0F;
 };
-
-double NowUs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1e6 / frequency;
-}
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -110,13 +141,20 @@ int main(int argc, char** argv) {
 
     std::vector<double> withWindow;
     std::vector<double> withoutWindow;
+    std::vector<double> labelTimes;  // inside frmMain's operations, per run
+    std::vector<double> barTimes;
+    std::vector<double> repaintTimes;
     int shows = 0;
     for (int i = 0; i < rounds; ++i) {
         std::string report;
         NullWindow null;
+        TimedWindow timed(form);
         const auto runWindow = [&] {
             withWindow.push_back(
-                TimeUs([&] { report += vorn::GetVornArchiveImage(settings, form, desktop); }));
+                TimeUs([&] { report += vorn::GetVornArchiveImage(settings, timed, desktop); }));
+            labelTimes.push_back(timed.textUs);
+            barTimes.push_back(timed.barUs);
+            repaintTimes.push_back(timed.repaintUs);
         };
         const auto runNull = [&] {
             withoutWindow.push_back(
@@ -164,6 +202,9 @@ int main(int argc, char** argv) {
     std::printf("run_without_window_us %.0f\n", runWithout);
     std::printf("run_ratio %.3f\n", runWith / runWithout);
     std::printf("shows_per_run %d\n", shows);
+    std::printf("run_label_us %.0f\n", Median(labelTimes));
+    std::printf("run_bar_us %.0f\n", Median(barTimes));
+    std::printf("run_repaint_us %.0f\n", Median(repaintTimes));
     std::printf("show_new_text_us %.1f\n", Median(changed));
     std::printf("show_same_text_us %.1f\n", Median(same));
     return 0;

@@ -77,6 +77,9 @@ s = kv("status.txt")
 rows.append(("3 in one process: run with frmMain / no window",
              f"{s['run_with_window_us'] / 1e3:.1f} / {s['run_without_window_us'] / 1e3:.1f} ms",
              f"{s['run_ratio']:.2f} x", f"{s['shows_per_run']:.0f} shows a run"))
+rows.append(("3 inside frmMain in a run: label / bar / repaint",
+             f"{s['run_label_us'] / 1e3:.1f} / {s['run_bar_us'] / 1e3:.1f} / "
+             f"{s['run_repaint_us'] / 1e3:.1f} ms", "", "bar: 7 positions a run"))
 rows.append(("3 one show (text, repaint): new / same text",
              f"{s['show_new_text_us']:.0f} / {s['show_same_text_us']:.0f} us", "", ""))
 
