@@ -67,12 +67,10 @@ fetch_full, _ = wine_times("fetcher-20x5")
 bare, _ = wine_times("bare-loop")
 console, _ = wine_times("console-exit")
 r3 = fetch_full / bare
-run_part = (fetch_full - fetch_missing) / (bare - console)
+rows.append(("3 console program, start and exit", f"{console:.1f} ms", "", ""))
 rows.append(("3 bare loop, 20 x 5 downloads (i686)", f"{bare:.1f} ms", "", ""))
 rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms",
              f"{r3:.2f} x bare loop", f"<= 1.1: {verdict(r3, 1.1)}"))
-rows.append(("3 the same, start-up to exit taken off both", f"{fetch_full - fetch_missing:.1f} ms"
-             f" vs {bare - console:.1f} ms", f"{run_part:.2f} x", ""))
 s = kv("status.txt")
 rows.append(("3 in one process: run with frmMain / no window",
              f"{s['run_with_window_us'] / 1e3:.1f} / {s['run_without_window_us'] / 1e3:.1f} ms",
