@@ -1,4 +1,4 @@
-// Files for the Win32 tests: a temporary folder of their own and the helpers built beside them.
+// Files for the Win32 tests: the helpers built beside them, files they wait for, a scratch folder.
 #pragma once
 
 #include <windows.h>
@@ -9,8 +9,9 @@
 #include <iterator>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <thread>
+
+#include "tests/support/TempFolder.h"
 
 namespace vorn::test {
 
@@ -21,35 +22,6 @@ inline std::filesystem::path TestProgramFolder() {
     path.resize(length);
     return std::filesystem::path(path).parent_path();
 }
-
-// A fresh folder under the user's temporary folder, removed with everything in it. The name
-// holds a space so that paths built on it need their quoting right.
-class TempFolder {
-public:
-    TempFolder() {
-        const std::filesystem::path base = std::filesystem::temp_directory_path();
-        for (unsigned attempt = 0;; ++attempt) {
-            path_ = base / (L"vorn test " + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                            std::to_wstring(GetTickCount64()) + L"_" + std::to_wstring(attempt));
-            if (std::filesystem::create_directory(path_)) {
-                break;
-            }
-        }
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    TempFolder(TempFolder&&) = delete;
-    TempFolder& operator=(TempFolder&&) = delete;
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-
-    [[nodiscard]] const std::filesystem::path& Path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline std::string ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
