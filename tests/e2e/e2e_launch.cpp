@@ -29,9 +29,7 @@
 // within the timeout, 1 for a usage or start failure, 3 on timeout.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cwctype>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -41,180 +39,14 @@
 #include <vector>
 
 #include "app/win32/Handles.h"
+#include "tests/win/tools/MessageBoxProbe.h"
 
+namespace vorn::test {
 namespace {
 
-using vorn::win32::UniqueHandle;
+using win32::UniqueHandle;
 
-constexpr int kPromptId = 0xFFFF;
-constexpr UINT kMessageTimeoutMs = 5000;
 constexpr DWORD kPollMs = 15;
-
-struct ButtonName {
-    int id;
-    const wchar_t* name;
-};
-
-constexpr ButtonName kButtons[] = {{IDOK, L"OK"},       {IDCANCEL, L"CANCEL"}, {IDABORT, L"ABORT"},
-                                   {IDRETRY, L"RETRY"}, {IDIGNORE, L"IGNORE"}, {IDYES, L"YES"},
-                                   {IDNO, L"NO"}};
-
-std::optional<int> ButtonId(std::wstring name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    for (const auto& button : kButtons) {
-        if (name == button.name) {
-            return button.id;
-        }
-    }
-    return std::nullopt;
-}
-
-std::wstring ButtonLabel(int id) {
-    for (const auto& button : kButtons) {
-        if (button.id == id) {
-            return button.name;
-        }
-    }
-    return L"ID" + std::to_wstring(id);
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    return out;
-}
-
-std::wstring FromUtf8(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), needed);
-    return out;
-}
-
-// Raw bytes, unbuffered: nothing is lost when the helper is killed.
-void Say(const std::wstring& line) {
-    const std::string bytes = ToUtf8(line) + "\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
-              &written, nullptr);
-}
-
-void Complain(const std::wstring& line) {
-    const std::string bytes = "e2e_launch: " + ToUtf8(line) + "\n";
-    DWORD written = 0;
-    WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()),
-              &written, nullptr);
-}
-
-std::wstring Escape(const std::wstring& text) {
-    std::wstring out;
-    for (const wchar_t c : text) {
-        switch (c) {
-            case L'\\':
-                out += L"\\\\";
-                break;
-            case L'\r':
-                out += L"\\r";
-                break;
-            case L'\n':
-                out += L"\\n";
-                break;
-            case L'\t':
-                out += L"\\t";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-std::wstring WindowText(HWND window) {
-    DWORD_PTR length = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                            &length) == 0) {
-        return {};
-    }
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                            SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied) == 0) {
-        return {};
-    }
-    text.resize(std::min(static_cast<std::size_t>(copied), text.size()));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    const int length = GetClassNameW(window, name, 64);
-    return {name, static_cast<std::size_t>(std::max(length, 0))};
-}
-
-struct BoxContents {
-    std::wstring prompt;
-    std::vector<int> buttons;
-    bool icon = false;
-    std::optional<int> defaultButton;
-};
-
-BoxContents ReadBox(HWND box) {
-    BoxContents contents;
-    for (HWND child = FindWindowExW(box, nullptr, nullptr, nullptr); child != nullptr;
-         child = FindWindowExW(box, child, nullptr, nullptr)) {
-        if (IsWindowVisible(child) == 0) {
-            continue;
-        }
-        const std::wstring kind = ClassOf(child);
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
-        if (_wcsicmp(kind.c_str(), L"Button") == 0) {
-            contents.buttons.push_back(GetDlgCtrlID(child));
-            if ((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
-                contents.defaultButton = GetDlgCtrlID(child);
-            }
-        } else if (_wcsicmp(kind.c_str(), L"Static") == 0 && (style & SS_TYPEMASK) == SS_ICON) {
-            // The icon control may stay in place, empty, on a box without an icon.
-            DWORD_PTR icon = 0;
-            SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                                &icon);
-            contents.icon = contents.icon || icon != 0;
-        }
-    }
-    if (const HWND prompt = GetDlgItem(box, kPromptId); prompt != nullptr) {
-        contents.prompt = WindowText(prompt);
-    }
-    std::sort(contents.buttons.begin(), contents.buttons.end());
-    return contents;
-}
-
-struct BoxSearch {
-    DWORD process = 0;
-    const std::set<HWND>* answered = nullptr;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindBoxOfProcess(HWND window, LPARAM lParam) {
-    auto& search = *reinterpret_cast<BoxSearch*>(lParam);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == search.process && IsWindowVisible(window) != 0 && ClassOf(window) == L"#32770" &&
-        search.answered->count(window) == 0) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 struct Options {
     DWORD timeoutMs = 20000;
@@ -286,27 +118,21 @@ DWORD ActiveProcesses(HANDLE job) {
 
 // Presses `wanted` when the box has it, else the button that lets the run go on.
 void PressButton(HWND box, const BoxContents& contents, std::optional<int> wanted) {
-    const auto has = [&](int id) {
-        return std::find(contents.buttons.begin(), contents.buttons.end(), id) !=
-               contents.buttons.end();
-    };
     int id = 0;
     bool scripted = false;
-    if (wanted && has(*wanted)) {
+    if (wanted && contents.Has(*wanted)) {
         id = *wanted;
         scripted = true;
     } else {
         for (const int fallback : {IDOK, IDNO, IDCANCEL}) {
-            if (has(fallback)) {
+            if (contents.Has(fallback)) {
                 id = fallback;
                 break;
             }
         }
     }
     if (id != 0) {
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(GetDlgItem(box, id), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG,
-                            kMessageTimeoutMs, &ignored);
+        Click(GetDlgItem(box, id));
     }
     Say(L"PRESSED: " + (id != 0 ? ButtonLabel(id) : std::wstring(L"nothing")) +
         (scripted ? L"" : L" (unscripted)"));
@@ -365,28 +191,21 @@ int Run(const Options& options) {
         if (GetTickCount64() >= deadline) {
             return timedOut(L"the program did not end");
         }
-        BoxSearch search{started.dwProcessId, &answered, nullptr};
-        EnumWindows(FindBoxOfProcess, reinterpret_cast<LPARAM>(&search));
-        if (search.found == nullptr) {
+        const HWND box = FindWindowOf(started.dwProcessId, [&](HWND window) {
+            return ClassOf(window) == L"#32770" && answered.count(window) == 0;
+        });
+        if (box == nullptr) {
             Sleep(kPollMs);
             continue;
         }
-        const HWND box = search.found;
         // A box is read once it has its buttons: it may be found while still being built.
         BoxContents contents = ReadBox(box);
         for (int tries = 0; contents.buttons.empty() && tries < 100; ++tries) {
             Sleep(kPollMs);
             contents = ReadBox(box);
         }
-        std::wstring buttons;
-        for (const int id : contents.buttons) {
-            buttons += (buttons.empty() ? L"" : L" ") + ButtonLabel(id);
-        }
         Say(L"BOX");
-        Say(L"TITLE: " + WindowText(box));
-        Say(L"PROMPT: " + Escape(contents.prompt));
-        Say(L"BUTTONS: " + buttons);
-        Say(std::wstring(L"ICON: ") + (contents.icon ? L"yes" : L"no"));
+        SayBox(box, contents);
         Say(L"DEFAULT: " +
             (contents.defaultButton ? ButtonLabel(*contents.defaultButton) : L"none"));
         const std::optional<int> wanted =
@@ -415,11 +234,12 @@ int Run(const Options& options) {
 }
 
 }  // namespace
+}  // namespace vorn::test
 
 int wmain(int argc, wchar_t** argv) {
-    const std::optional<Options> options = ParseArguments(argc, argv);
+    const std::optional<vorn::test::Options> options = vorn::test::ParseArguments(argc, argv);
     if (!options) {
         return 1;
     }
-    return Run(*options);
+    return vorn::test::Run(*options);
 }

@@ -9,22 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/win32/Handles.h"
-
-namespace {
-
-std::string ToUtf8(const wchar_t* text) {
-    const int needed = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (needed <= 1) {
-        return {};
-    }
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), needed, nullptr, nullptr);
-    out.pop_back();
-    return out;
-}
-
-}  // namespace
+#include "tests/win/fixtures/StartRecord.h"
 
 int wmain() {
     wchar_t folder[MAX_PATH] = {};
@@ -40,29 +25,8 @@ int wmain() {
     swprintf(name, 64, L"%08lX%08lX-%lu.txt", created.dwHighDateTime, created.dwLowDateTime,
              GetCurrentProcessId());
 
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    GetStartupInfoW(&startup);
-    const std::string record = "show=" + std::to_string(startup.wShowWindow) +
-                               " flags=" + std::to_string(startup.dwFlags) + "\n" +
-                               ToUtf8(GetCommandLineW());
-
-    const std::wstring target = std::wstring(folder) + L"\\" + name;
-    const std::wstring partial = target + L".partial";
-    BOOL ok = FALSE;
-    {
-        const vorn::win32::UniqueHandle file(CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                                         nullptr));
-        if (!file) {
-            return 2;
-        }
-        DWORD written = 0;
-        ok = WriteFile(file.get(), record.data(), static_cast<DWORD>(record.size()), &written,
-                       nullptr);
-    }
-    if (ok == 0 || MoveFileExW(partial.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
-        return 3;
-    }
-    return 0;
+    const vorn::test::Start start = vorn::test::OwnStart();
+    const std::string record = "show=" + std::to_string(start.show) +
+                               " flags=" + std::to_string(start.flags) + "\n" + start.line;
+    return vorn::test::WriteWhole(std::wstring(folder) + L"\\" + name, record);
 }

@@ -1,10 +1,7 @@
 # Helper programs and fixture DLLs for the desktop and loader tests, and the tests built on them.
 
 # Answers message boxes of any process and reports them; whole-program tests drive it too.
-add_executable(msgbox_answer ${CMAKE_CURRENT_LIST_DIR}/tools/msgbox_answer.cpp)
-target_compile_definitions(msgbox_answer PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_options(msgbox_answer PRIVATE -municode)
-vorn_warnings(msgbox_answer)
+vorn_test_tool(msgbox_answer ${CMAKE_CURRENT_LIST_DIR}/tools/msgbox_answer.cpp)
 
 # Stand-ins for the archive client library, named apart from vorndmsclntlib.dll so that the
 # standard DLL search never finds them beside the test program; tests copy them in place.
@@ -40,10 +37,7 @@ add_test(NAME fixture_vornlib_noopendoc_exports
                  -P ${CMAKE_CURRENT_LIST_DIR}/tools/check_exports.cmake)
 
 # Stand-in for the viewer: records its command line and how it was shown.
-add_executable(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
-target_compile_definitions(print_cmdline PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-target_link_options(print_cmdline PRIVATE -municode)
-vorn_warnings(print_cmdline)
+vorn_test_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
 # win_tests finds these beside itself.
 add_dependencies(win_tests msgbox_answer print_cmdline fixture_vornlib_full fixture_vornlib_noopendoc)

@@ -4,15 +4,8 @@
 # (common controls 6 and DPI awareness), so that the window is the program's.
 target_link_libraries(win_tests PRIVATE vorn_resources)
 
-function(vorn_window_tool target source)
-  add_executable(${target} ${CMAKE_CURRENT_LIST_DIR}/${source})
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-  target_link_options(${target} PRIVATE -municode)
-  vorn_warnings(${target})
-endfunction()
-vorn_window_tool(window_probe tools/window_probe.cpp)
-vorn_window_tool(load_library tools/load_library.cpp)
+vorn_test_tool(window_probe ${CMAKE_CURRENT_LIST_DIR}/tools/window_probe.cpp)
+vorn_test_tool(load_library ${CMAKE_CURRENT_LIST_DIR}/tools/load_library.cpp)
 
 # Named apart from vorndmsclntlib.dll; run_program.sh copies it beside the program as that.
 add_library(marker_vornlib SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/marker_vornlib.cpp)

@@ -22,165 +22,17 @@
 // box did not go away within the timeout. Diagnostics go to stderr.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cwchar>
-#include <cwctype>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "tests/win/tools/MessageBoxProbe.h"
+
+namespace vorn::test {
 namespace {
 
-constexpr int kPromptId = 0xFFFF;
-constexpr UINT kMessageTimeoutMs = 5000;
 constexpr DWORD kPollMs = 25;
-
-struct ButtonName {
-    int id;
-    const wchar_t* name;
-};
-
-constexpr ButtonName kButtons[] = {{IDOK, L"OK"},
-                                   {IDCANCEL, L"CANCEL"},
-                                   {IDABORT, L"ABORT"},
-                                   {IDRETRY, L"RETRY"},
-                                   {IDIGNORE, L"IGNORE"},
-                                   {IDYES, L"YES"},
-                                   {IDNO, L"NO"},
-                                   {IDCLOSE, L"CLOSE"},
-                                   {IDHELP, L"HELP"},
-                                   {IDTRYAGAIN, L"TRYAGAIN"},
-                                   {IDCONTINUE, L"CONTINUE"}};
-
-std::optional<int> ButtonId(std::wstring name) {
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](wchar_t c) { return static_cast<wchar_t>(std::towupper(c)); });
-    for (const auto& button : kButtons) {
-        if (name == button.name) {
-            return button.id;
-        }
-    }
-    return std::nullopt;
-}
-
-std::wstring ButtonLabel(int id) {
-    for (const auto& button : kButtons) {
-        if (button.id == id) {
-            return button.name;
-        }
-    }
-    return L"ID" + std::to_wstring(id);
-}
-
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    return out;
-}
-
-// Raw bytes, unbuffered: a script reading the pipe sees each box as soon as it is answered.
-void Write(DWORD which, const std::string& text) {
-    const HANDLE out = GetStdHandle(which);
-    DWORD written = 0;
-    if (out != nullptr && out != INVALID_HANDLE_VALUE) {
-        WriteFile(out, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    }
-}
-
-void Say(const std::wstring& line) { Write(STD_OUTPUT_HANDLE, ToUtf8(line) + "\n"); }
-void Complain(const std::wstring& line) {
-    Write(STD_ERROR_HANDLE, "msgbox_answer: " + ToUtf8(line) + "\n");
-}
-
-std::wstring Escape(const std::wstring& text) {
-    std::wstring out;
-    for (const wchar_t c : text) {
-        switch (c) {
-            case L'\\':
-                out += L"\\\\";
-                break;
-            case L'\r':
-                out += L"\\r";
-                break;
-            case L'\n':
-                out += L"\\n";
-                break;
-            case L'\t':
-                out += L"\\t";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
-
-// WM_GETTEXT with a timeout: the window belongs to another process that might hang.
-std::wstring WindowText(HWND window) {
-    DWORD_PTR length = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                            &length) == 0) {
-        return {};
-    }
-    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    DWORD_PTR copied = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                            SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied) == 0) {
-        return {};
-    }
-    text.resize(std::min(static_cast<std::size_t>(copied), text.size()));
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    const int length = GetClassNameW(window, name, 64);
-    return {name, static_cast<std::size_t>(std::max(length, 0))};
-}
-
-struct BoxContents {
-    std::wstring prompt;
-    std::vector<int> buttons;
-    bool icon = false;
-};
-
-BoxContents ReadBox(HWND box) {
-    BoxContents contents;
-    std::wstring statics;
-    for (HWND child = FindWindowExW(box, nullptr, nullptr, nullptr); child != nullptr;
-         child = FindWindowExW(box, child, nullptr, nullptr)) {
-        if (IsWindowVisible(child) == 0) {
-            continue;
-        }
-        const std::wstring kind = ClassOf(child);
-        const auto style = static_cast<DWORD>(GetWindowLongPtrW(child, GWL_STYLE));
-        if (_wcsicmp(kind.c_str(), L"Button") == 0) {
-            contents.buttons.push_back(GetDlgCtrlID(child));
-        } else if (_wcsicmp(kind.c_str(), L"Static") == 0) {
-            if ((style & SS_TYPEMASK) == SS_ICON) {
-                // The icon control may stay in place, empty, on a box without an icon.
-                DWORD_PTR icon = 0;
-                SendMessageTimeoutW(child, STM_GETICON, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs,
-                                    &icon);
-                contents.icon = contents.icon || icon != 0;
-            } else {
-                statics += (statics.empty() ? L"" : L"\n") + WindowText(child);
-            }
-        }
-    }
-    const HWND prompt = GetDlgItem(box, kPromptId);
-    contents.prompt = prompt != nullptr ? WindowText(prompt) : statics;
-    std::sort(contents.buttons.begin(), contents.buttons.end());
-    return contents;
-}
 
 HWND FindBox(const std::wstring& title, HWND skip) {
     for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", title.c_str()); box != nullptr;
@@ -241,21 +93,13 @@ int Answer(const Options& options) {
             Sleep(kPollMs);
         }
         const BoxContents contents = ReadBox(box);
-        std::wstring buttons;
-        for (const int id : contents.buttons) {
-            buttons += (buttons.empty() ? L"" : L" ") + ButtonLabel(id);
-        }
-        Say(L"TITLE: " + WindowText(box));
-        Say(L"PROMPT: " + Escape(contents.prompt));
-        Say(L"BUTTONS: " + buttons);
-        Say(std::wstring(L"ICON: ") + (contents.icon ? L"yes" : L"no"));
+        SayBox(box, contents);
         const HWND button = GetDlgItem(box, wanted);
         if (button == nullptr || IsWindowVisible(button) == 0) {
             Complain(L"the box has no " + options.answerNames[n] + L" button");
             return 3;
         }
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kMessageTimeoutMs, &ignored);
+        Click(button);
         const ULONGLONG closeDeadline = GetTickCount64() + options.timeoutMs;
         while (!Gone(box)) {
             if (GetTickCount64() >= closeDeadline) {
@@ -271,11 +115,12 @@ int Answer(const Options& options) {
 }
 
 }  // namespace
+}  // namespace vorn::test
 
 int wmain(int argc, wchar_t** argv) {
-    const std::optional<Options> options = ParseArguments(argc, argv);
+    const std::optional<vorn::test::Options> options = vorn::test::ParseArguments(argc, argv);
     if (!options) {
         return 1;
     }
-    return Answer(*options);
+    return vorn::test::Answer(*options);
 }

@@ -31,68 +31,26 @@
 #include <thread>
 
 #include "app/win32/Handles.h"
+#include "tests/win/tools/ToolText.h"
+#include "tests/win/tools/WindowSearch.h"
 
 namespace {
 
-constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
+using vorn::test::ToUtf8;
 
-std::string ToUtf8(const std::wstring& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    return out;
-}
+constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
 
 void Report(const std::string& line) {
     std::fputs((line + "\n").c_str(), stdout);
     std::fflush(stdout);
 }
 
-std::wstring TextOf(HWND hwnd) {
-    wchar_t buffer[512] = {};
-    GetWindowTextW(hwnd, buffer, 512);
-    return buffer;
-}
-
-std::wstring ClassOf(HWND hwnd) {
-    wchar_t buffer[256] = {};
-    GetClassNameW(hwnd, buffer, 256);
-    return buffer;
-}
-
-struct Search {
-    DWORD pid;
-    const wchar_t* className;  // nullptr: any class
-    const wchar_t* title;      // nullptr: any title
-    HWND found;
-};
-
-BOOL CALLBACK Visit(HWND hwnd, LPARAM param) {
-    auto* search = reinterpret_cast<Search*>(param);
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    if (pid != search->pid || IsWindowVisible(hwnd) == FALSE) {
-        return TRUE;
-    }
-    if (search->className != nullptr && ClassOf(hwnd) != search->className) {
-        return TRUE;
-    }
-    if (search->title != nullptr && TextOf(hwnd) != search->title) {
-        return TRUE;
-    }
-    search->found = hwnd;
-    return FALSE;
-}
-
+// A visible top-level window of the process, of that class and with that title (nullptr: any).
 HWND FindTopLevel(DWORD pid, const wchar_t* className, const wchar_t* title) {
-    Search search{pid, className, title, nullptr};
-    EnumWindows(&Visit, reinterpret_cast<LPARAM>(&search));
-    return search.found;
+    return vorn::test::FindWindowOf(pid, [&](HWND window) {
+        return (className == nullptr || vorn::test::ClassOf(window) == className) &&
+               (title == nullptr || vorn::test::CaptionOf(window) == title);
+    });
 }
 
 bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
@@ -109,7 +67,7 @@ void ReportWindow(HWND window, DWORD pid) {
     HDC screen = GetDC(nullptr);
     Report("DPI: " + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(nullptr, screen);
-    Report("CAPTION: " + ToUtf8(TextOf(window)));
+    Report("CAPTION: " + ToUtf8(vorn::test::CaptionOf(window)));
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     std::string styles;
@@ -139,7 +97,7 @@ void ReportWindow(HWND window, DWORD pid) {
                 : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
 
     HWND label = GetDlgItem(window, 1);
-    Report("LABEL: " + Rect(label, window) + " " + ToUtf8(TextOf(label)));
+    Report("LABEL: " + Rect(label, window) + " " + ToUtf8(vorn::test::CaptionOf(label)));
     HWND bar = GetDlgItem(window, 2);
     Report("BAR: " + Rect(bar, window) + " " +
            std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +
