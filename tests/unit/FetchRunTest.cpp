@@ -12,15 +12,10 @@
 #include "fetch/ViewerHandOff.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeVornLibrary.h"
+#include "tests/support/ProgramBoxes.h"
 
-namespace vorn {
+namespace vorn::test {
 namespace {
-
-using test::FakeDesktop;
-using test::FakeStatusWindow;
-using test::FakeVornLibrary;
-using test::ShownMessage;
-using test::Timeline;
 
 constexpr const char* kOC = "Opening connection...";
 constexpr const char* kVUP = "Verifying username and password...";
@@ -32,17 +27,10 @@ constexpr const char* kCDs = "Closing documents...";
 constexpr const char* kCA = "Closing archive...";
 constexpr const char* kCC = "Closing connection...";
 
-const std::string kNothingFound = "Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!";
-const std::string kQuestionTail =
-    " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
 // Not plain ASCII, so the way back from the library's code page is covered too.
 const std::string kLibraryMessage = "Acc\xC3\xA8s refus\xC3\xA9 (17)";
 const std::string kPassword = "Pw#Sentinel-93";
 const std::string kViewer = "C:\\Tools\\view.exe";
-
-ShownMessage Critical(const std::string& prompt) {
-    return {prompt, kMbOk | kMbIconCritical, "VornArchive"};
-}
 
 std::string Report(int number, const std::string& description) {
     return "Function: GetVornArchiveImage\r\nNumber: " + std::to_string(number) +
@@ -559,4 +547,4 @@ TEST(FetchRun, PasswordGoesToTheLogOnOnly) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::test

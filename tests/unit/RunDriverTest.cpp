@@ -8,24 +8,14 @@
 
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeVornLibrary.h"
+#include "tests/support/ProgramBoxes.h"
 
-namespace vorn {
+namespace vorn::test {
 namespace {
 
-using test::FakeDesktop;
-using test::FakeStatusWindow;
-using test::FakeVornLibrary;
-using test::ShownMessage;
-using test::Timeline;
-
-const std::string kNothingFound = "Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!";
 const std::string kComplete =
     "/HST srv1/PRT 4711/USR clerk/PWD secret/MDL DMS/QRY A12/ARC FACT/DOC D1"
     "/PRG C:\\Tools\\view.exe";
-
-ShownMessage Critical(const std::string& prompt) {
-    return {prompt, kMbOk | kMbIconCritical, "VornArchive"};
-}
 
 struct Harness {
     Timeline timeline;
@@ -119,4 +109,4 @@ TEST(RunDriver, AddsNoBoxWhenTheFetchRunReportsNothing) {
 }
 
 }  // namespace
-}  // namespace vorn
+}  // namespace vorn::test

@@ -7,18 +7,18 @@
 #include <vector>
 
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ProgramBoxes.h"
 
 namespace vorn {
 namespace {
 
+using test::Critical;
 using test::FakeDesktop;
+using test::kNothingFound;
+using test::kQuestionTail;
 using test::ShownMessage;
 using test::Timeline;
 
-// Spelled out in bytes, so a change of the sources' encoding cannot hide here.
-const std::string kNothingFound = "Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!";
-const std::string kQuestionTail =
-    " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
 const std::string kViewer = "C:\\Tools\\view.exe";
 
 // A growing list: element 0 unused.
@@ -62,8 +62,7 @@ TEST(HandOffToViewer, NothingDownloadedSaysSoAndStartsNothing) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
     HandOffToViewer(Downloaded(0), kViewer, desktop);
-    EXPECT_EQ(desktop.messages,
-              (std::vector<ShownMessage>{{kNothingFound, kMbOk | kMbIconCritical, "VornArchive"}}));
+    EXPECT_EQ(desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
     EXPECT_TRUE(desktop.started.empty());
 }
 

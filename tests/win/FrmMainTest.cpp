@@ -16,6 +16,7 @@
 #include "app/win32/Resources.h"
 #include "app/win32/Win32Text.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ProgramBoxes.h"
 
 namespace vorn::win32 {
 namespace {
@@ -340,8 +341,7 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
         EXPECT_EQ(form.Handle(), nullptr);
 
         ASSERT_EQ(watching.messages.size(), 1U);
-        EXPECT_EQ(watching.messages[0],
-                  (test::ShownMessage{c.prompt, kMbOk | kMbIconCritical, "VornArchive"}));
+        EXPECT_EQ(watching.messages[0], test::Critical(c.prompt));
         EXPECT_EQ(watching.labelBehind, "lblDescription");
         EXPECT_EQ(watching.barBehind, 0);
         EXPECT_TRUE(watching.visibleBehind);

@@ -1,0 +1,22 @@
+// The program's own boxes as the tests expect them, the prompts spelled out in bytes.
+#pragma once
+
+#include <string>
+
+#include "app/Platform.h"
+#include "tests/support/FakePlatform.h"
+
+namespace vorn::test {
+
+// In bytes, so a change of the sources' encoding cannot hide here.
+inline const std::string kNothingFound = "Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!";
+// The question before the viewers start, after the number of files.
+inline const std::string kQuestionTail =
+    " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
+
+// An error's box: OK only, the critical icon, the program's title.
+inline ShownMessage Critical(const std::string& prompt) {
+    return {prompt, kMbOk | kMbIconCritical, "VornArchive"};
+}
+
+}  // namespace vorn::test
