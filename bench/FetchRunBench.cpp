@@ -55,14 +55,15 @@ struct World {
 std::int64_t PeakRssKiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // kilobytes on Linux
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-union-access): glibc's field; kilobytes on Linux
+    return usage.ru_maxrss;
 }
 
 void BM_FetchRunItems(benchmark::State& state) {
     const std::int64_t items = state.range(0);
     const std::vector<std::string> listing = Listing(items);
     std::size_t downloaded = 0;
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         state.PauseTiming();
         auto world = std::make_unique<World>(listing);
         state.ResumeTiming();
