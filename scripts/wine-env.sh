@@ -12,7 +12,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 # A persistent server spares every Wine process the server's start-up wait.
-wineserver -p
+wineserver -p 2>/dev/null || true  # already running for this prefix is fine
 # Start the prefix's background services now: started from a test, they would inherit its
 # output pipe and keep CTest waiting for the end of it.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
