@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/native}"
 
-mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fixtures/')
+mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"
 
 # clang-tidy runs over what the native build compiles (the Win32 layer cannot be parsed here).
@@ -17,5 +17,11 @@ for entry in json.load(open(sys.argv[1])):
         print(f)
 PY
 )
-clang-tidy -p "$build" --quiet "${tidy[@]}" 2> >(grep -v "warnings generated" >&2)
+# One clang-tidy per core; only real findings are shown.
+log="$(mktemp)"
+status=0
+run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${tidy[@]/#/^$PWD/}" >"$log" 2>&1 || status=$?
+grep -v -e "warnings generated" -e "^clang-tidy" -e "^Suppressed" -e "^Use -header-filter" "$log" || true
+rm -f "$log"
+[ "$status" -eq 0 ] || { echo "lint: clang-tidy findings" >&2; exit 1; }
 echo "lint: clean"

@@ -8,6 +8,8 @@ jobs="$(nproc)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native
+# Formatting and clang-tidy over everything the native tree compiles.
+scripts/lint.sh build/native
 
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
