@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct PageCase {
     const char* format;
     Rgb colour;
 };
+
+// Test listings show the page rather than the bytes of the case.
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.file; }
 
 class GeneratedPage : public testing::TestWithParam<PageCase> {};
 

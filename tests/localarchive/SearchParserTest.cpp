@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,6 +20,9 @@ struct RoundTrip {
     const char* query;
     Pairs pairs;
 };
+
+// Test listings show the query rather than the bytes of the case.
+void PrintTo(const RoundTrip& c, std::ostream* os) { *os << '"' << c.query << '"'; }
 
 class FetcherStatement : public testing::TestWithParam<RoundTrip> {};
 
@@ -71,6 +75,8 @@ struct Rejection {
     std::string statement;
     const char* error;
 };
+
+void PrintTo(const Rejection& c, std::ostream* os) { *os << c.name; }
 
 std::string Statement(const std::string& condition) {
     return "select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_FACT "
