@@ -647,7 +647,11 @@ def check_boxes(case: Case, boxes: list[dict[str, str]]) -> list[str]:
     return problems
 
 
-def run_case(case: Case, folder: Path, tools: Tools) -> Result:
+class WineDidNotStart(Exception):
+    """Wine neither ended nor let the launcher say a word: the run never began."""
+
+
+def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result:
     subs = prepare(case, folder, tools)
     skip = {case.temp_name, "out"}
     before = snapshot(folder, skip)
@@ -656,7 +660,7 @@ def run_case(case: Case, folder: Path, tools: Tools) -> Result:
         answers += ["--answer", case.answer if box.question else "OK"]
     # A virtual desktop of its own: Wine then waits for no window manager when a window goes
     # away (two seconds each under a bare Xvfb), and the run's windows are apart from others.
-    command = ["wine", "explorer", f"/desktop=vorn-e2e-{folder.name[:3]}-{os.getpid()},800x600",
+    command = ["wine", "explorer", f"/desktop=vorn-e2e-{folder.name[:3]}-{attempt}-{os.getpid()},800x600",
                str(tools.launcher), "--timeout-ms", str(tools.timeout_ms),
                "--set", f"TEMP={subs['temp']}", "--set", f"TMP={subs['temp']}",
                "--set", f"VORN_E2E_VIEWER_DIR={win(folder / 'out' / 'viewers')}",
@@ -671,6 +675,9 @@ def run_case(case: Case, folder: Path, tools: Tools) -> Result:
         errors = ran.stderr.decode("utf-8", "replace")
     except subprocess.TimeoutExpired as expired:
         output = (expired.stdout or b"").decode("utf-8", "replace")
+        # The launcher reports a hung program itself; silence means Wine never started it.
+        if not output.strip() and not (folder / "out" / "calls.tsv").exists():
+            raise WineDidNotStart() from expired
         errors = "wine did not end"
         problems.append("wine did not end")
     seconds = time.monotonic() - started
@@ -734,10 +741,22 @@ def run_case(case: Case, folder: Path, tools: Tools) -> Result:
 
 
 def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
-    try:
-        return run_case(case, folder, tools)
-    except Exception as e:  # a broken run is one failure, not the end of the others
-        return Result(case, [f"the runner failed: {e!r}"], 0.0, "")
+    # Under a loaded machine Wine now and then fails to start a virtual desktop at all; such a
+    # run tells nothing about the program, so it gets one more try in a fresh folder.
+    for attempt in (1, 2):
+        try:
+            where = folder if attempt == 1 else folder.with_name(folder.name + "-again")
+            result = run_case(case, where, tools, attempt)
+            if attempt == 2:
+                result.details = "(run again: Wine did not start it the first time)\n" + \
+                    result.details
+            return result
+        except WineDidNotStart:
+            print(f"note {case.name}: Wine did not start the run (attempt {attempt})",
+                  flush=True)
+        except Exception as e:  # a broken run is one failure, not the end of the others
+            return Result(case, [f"the runner failed: {e!r}"], 0.0, "")
+    return Result(case, ["Wine did not start the run, twice"], 0.0, "")
 
 
 def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
