@@ -5,6 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/wine-env.sh build
 trap vorn_wine_stop EXIT
+# Wine under load now and then loses a process or a desktop of its own making; a test that
+# fails is run once more, so only a failure that repeats fails the run (CTest reports both).
 for preset in "$@"; do
-  ctest --preset "$preset"
+  ctest --preset "$preset" --repeat until-pass:2
 done

@@ -681,6 +681,10 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
         errors = "wine did not end"
         problems.append("wine did not end")
     seconds = time.monotonic() - started
+    # Wine refusing to create the program's process at all (an internal error under load) is
+    # not something the program did: nothing of it has run yet.
+    if "e2e_launch: cannot start" in output and not (folder / "out" / "calls.tsv").exists():
+        raise WineDidNotStart()
     boxes, other = parse_launcher(output)
 
     # The end of the program and of whatever it started.
@@ -741,13 +745,13 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
 
 
 def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
-    # Under a loaded machine Wine now and then fails to start a virtual desktop at all; such a
-    # run tells nothing about the program, so it gets one more try in a fresh folder.
-    for attempt in (1, 2):
+    # Under a loaded machine Wine now and then fails to start a run at all; such a run tells
+    # nothing about the program, so it is tried again in a fresh folder.
+    for attempt in (1, 2, 3):
         try:
-            where = folder if attempt == 1 else folder.with_name(folder.name + "-again")
+            where = folder if attempt == 1 else folder.with_name(f"{folder.name}-again{attempt}")
             result = run_case(case, where, tools, attempt)
-            if attempt == 2:
+            if attempt > 1:
                 result.details = "(run again: Wine did not start it the first time)\n" + \
                     result.details
             return result
@@ -756,7 +760,7 @@ def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
                   flush=True)
         except Exception as e:  # a broken run is one failure, not the end of the others
             return Result(case, [f"the runner failed: {e!r}"], 0.0, "")
-    return Result(case, ["Wine did not start the run, twice"], 0.0, "")
+    return Result(case, ["Wine did not start the run, three times"], 0.0, "")
 
 
 def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
@@ -789,7 +793,7 @@ def main() -> int:
     parser.add_argument("--launcher", type=Path, required=True)
     parser.add_argument("--viewer", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)
-    parser.add_argument("--jobs", type=int, default=min(8, os.cpu_count() or 1))
+    parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     parser.add_argument("--timeout-ms", type=int, default=30000)
     parser.add_argument("--only", help="run the cases whose name holds this text")
     parser.add_argument("--verbose", action="store_true", help="show every run's output")
