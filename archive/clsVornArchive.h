@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace vorn {
 
@@ -29,5 +31,8 @@ public:
     std::string GetLastErrorMessage();
     std::string GetNextLine();
 };
+
+// Result lines hold fields separated by tabs; every tab counts, so empty fields keep their places.
+std::vector<std::string> SplitTabFields(std::string_view sLine);
 
 }  // namespace vorn

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "archive/clsVornArchive.h"
 #include "fetch/SearchStatement.h"
 
 namespace {
@@ -68,19 +69,6 @@ public:
 private:
     std::array<vorn::VornAnyFn, static_cast<std::size_t>(VornFn::Count)> table_{};
 };
-
-std::vector<std::string> Fields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) {
-            return fields;
-        }
-        start = tab + 1;
-    }
-}
 
 [[noreturn]] void Fail(const Library& lib, const char* what) {
     Reply reply;
@@ -160,7 +148,7 @@ int main(int argc, char** argv) {
             std::vector<std::string> paths;
             std::vector<std::string> dataIds;
             for (std::string line = lib.NextLine(); !line.empty(); line = lib.NextLine()) {
-                const std::vector<std::string> f = Fields(line);
+                const std::vector<std::string> f = vorn::SplitTabFields(line);
                 if (f.size() < 5 || f[4] != "2000") {
                     continue;
                 }

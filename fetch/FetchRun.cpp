@@ -37,20 +37,6 @@ std::size_t WalkLength(std::size_t highestIndex) {
     return highestIndex;
 }
 
-// Every tab separates two fields, so empty fields keep their places.
-std::vector<std::string> SplitFields(const std::string& line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', start);
-        fields.push_back(line.substr(start, tab - start));
-        if (tab == std::string::npos) {
-            return fields;
-        }
-        start = tab + 1;
-    }
-}
-
 std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
 
 std::string ExtensionOf(const std::string& field) {
@@ -177,7 +163,7 @@ private:
     void ReadListing(clsVornArchive& archive, const std::string& sDocumentId) {
         for (std::string line = archive.GetNextLine(); !line.empty();
              line = archive.GetNextLine()) {
-            const std::vector<std::string> fields = SplitFields(line);
+            const std::vector<std::string> fields = SplitTabFields(line);
             if (fields.size() <= kFieldKind) {
                 throw RunError(kErrSubscriptOutOfRange, "Subscript out of range");
             }

@@ -7,6 +7,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "archive/clsVornArchive.h"
 #include "localarchive/SearchParser.h"
 
 namespace vorn::local {
@@ -16,20 +17,6 @@ constexpr std::array<const char*, 6> kRequiredDocumentColumns = {
     "docid", "nid", "version", "revision", "creation_date", "flags"};
 constexpr std::array<const char*, 5> kRequiredDataColumns = {"docid", "dataid", "name", "kind",
                                                              "file"};
-
-std::vector<std::string> SplitTabs(std::string_view line) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields.emplace_back(line.substr(start));
-            return fields;
-        }
-        fields.emplace_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-}
 
 std::string Trim(std::string_view s) {
     const std::size_t first = s.find_first_not_of(' ');
@@ -107,7 +94,7 @@ TsvRead ParseTsv(std::string_view sText, std::string_view sFileName) {
         if (line.empty() || line.front() == '#') {
             continue;
         }
-        std::vector<std::string> fields = SplitTabs(line);
+        std::vector<std::string> fields = SplitTabFields(line);
         if (!haveHeader) {
             for (std::string& name : fields) {
                 name = Trim(name);
