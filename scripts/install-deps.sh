@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick zip python3
+          wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick zip unzip python3
           libbenchmark-dev hyperfine time)
 
 missing=()
