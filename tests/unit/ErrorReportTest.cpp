@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <stdexcept>
 
 namespace vorn {
 namespace {
@@ -28,6 +29,11 @@ TEST(ErrorReport, CurrentExceptionKeepsNumberAndDescription) {
               "Function: F\r\nNumber: 6\r\nDescription: Overflow");
     EXPECT_EQ(reportOf([] { throw std::bad_alloc(); }),
               "Function: F\r\nNumber: 7\r\nDescription: Out of memory");
+    // Any other exception keeps its own description; a thrown non-exception has none to keep.
+    EXPECT_EQ(reportOf([] { throw std::runtime_error("Disk read failed"); }),
+              "Function: F\r\nNumber: 51\r\nDescription: Disk read failed");
+    EXPECT_EQ(reportOf([] { throw 42; }),
+              "Function: F\r\nNumber: 51\r\nDescription: Internal error");
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -543,6 +546,92 @@ TEST(FetchRun, PasswordGoesToTheLogOnOnly) {
         for (const auto& message : h.desktop.messages) {
             EXPECT_EQ(message.prompt.find(kPassword), std::string::npos);
         }
+    }
+}
+
+// Each closing call is made only after its own text has been shown: set, then repainted.
+TEST(FetchRun, EachCloseCallFollowsItsOwnStatusText) {
+    struct Row {
+        const char* name;
+        std::function<void(Harness&)> setup;
+        std::size_t closeCalls;
+    };
+    const std::vector<Row> rows = {
+        {"documents downloaded, one listing fails",
+         [](Harness& h) {
+             h.lib.script.searchLines = {"header", "D1", "D2", "D3"};
+             h.lib.script.documents["D1"].listing = {Item("1", "a.tif")};
+             h.lib.script.documents["D2"].listResult = -4;
+             h.lib.script.documents["D3"].listing = {Item("3", "c.tif")};
+             h.desktop.answers = {kIdYes};
+         },
+         5},
+        {"archive does not open",
+         [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; }, 1},
+        {"log-on refused", [](Harness& h) { h.lib.script.results[VornFn::Login2] = {-1}; }, 1},
+    };
+    const std::map<std::string, std::string> textOf = {
+        {"lib:CloseDoc(", kCDs}, {"lib:CloseArchiv(", kCA}, {"lib:Stop(", kCC}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        row.setup(h);
+        EXPECT_EQ(h.Run(), "");
+        const auto& events = h.timeline.events;
+        std::size_t seen = 0;
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            for (const auto& [call, text] : textOf) {
+                if (!events[i].starts_with(call)) {
+                    continue;
+                }
+                ++seen;
+                ASSERT_GE(i, 2U) << events[i];
+                EXPECT_EQ(events[i - 2], "status:" + text) << events[i];
+                EXPECT_EQ(events[i - 1], "repaint") << events[i];
+            }
+        }
+        EXPECT_EQ(seen, row.closeCalls);
+    }
+}
+
+// Handles of 0 are open archives and documents, and a positive log-on result is a log-on.
+TEST(FetchRun, ZeroHandlesAndAPositiveLogOnCountAsSuccess) {
+    struct Row {
+        const char* name;
+        std::int32_t login;
+        std::int32_t archive;
+        std::int32_t document;
+    };
+    const std::vector<Row> rows = {
+        {"log-on result positive", 7, 5, 3},
+        {"archive handle 0", 0, 0, 3},
+        {"document handle 0", 0, 5, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        h.settings.sDocumentId = "D1";
+        h.lib.script.results[VornFn::Login2] = {row.login};
+        h.lib.script.results[VornFn::OpenArchiv] = {row.archive};
+        h.lib.script.documents["D1"] = {row.document, 0, {Item("17", "p.tif")}};
+
+        EXPECT_EQ(h.Run(), "");
+
+        using Args = std::vector<std::vector<std::string>>;
+        const std::string archive = std::to_string(row.archive);
+        const std::string document = std::to_string(row.document);
+        EXPECT_EQ(h.lib.ArgsOf(VornFn::OpenDoc), (Args{{archive, "D1", "1"}}));
+        EXPECT_EQ(h.lib.ArgsOf(VornFn::ListDocData), (Args{{document}}));
+        EXPECT_EQ(h.lib.ArgsOf(VornFn::GetDataFile),
+                  (Args{{document, "17", "C:\\Temp\\VORN_17.tif"}}));
+        EXPECT_EQ(h.lib.ArgsOf(VornFn::CloseDoc), (Args{{archive, document}}));
+        EXPECT_EQ(h.lib.ArgsOf(VornFn::CloseArchiv), (Args{{archive}}));
+        EXPECT_EQ(h.lib.CountOf(VornFn::Stop), 1U);
+        EXPECT_EQ(h.lib.CountOf(VornFn::GetLastErrorMsg), 0U);
+        EXPECT_TRUE(h.desktop.messages.empty());
+        EXPECT_EQ(h.desktop.started,
+                  (std::vector<std::string>{ViewerCommandLine(kViewer, "C:\\Temp\\VORN_17.tif")}));
+        EXPECT_EQ(h.window.value, 6.0F);
     }
 }
 

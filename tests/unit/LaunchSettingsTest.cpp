@@ -92,6 +92,33 @@ TEST(FillSettings, SwitchesAreRecognisedOnlyInTheirExactForm) {
     }
 }
 
+// Every letter of every head must be upper-cased before the compare, so each switch is tried
+// all in lower case and in two mixed spellings that between them lower each letter.
+TEST(FillSettings, EverySwitchHeadIsRecognisedInAnyLetterCase) {
+    struct Row {
+        std::string LaunchSettings::*value;
+        std::vector<const char*> heads;
+    };
+    const std::vector<Row> rows = {
+        {&LaunchSettings::sHost, {"hst", "hSt", "HsT"}},
+        {&LaunchSettings::sPort, {"prt", "pRt", "PrT"}},
+        {&LaunchSettings::sUserName, {"usr", "uSr", "UsR"}},
+        {&LaunchSettings::sPassword, {"pwd", "pWd", "PwD"}},
+        {&LaunchSettings::sModule, {"mdl", "mDl", "MdL"}},
+        {&LaunchSettings::sQuery, {"qry", "qRy", "QrY"}},
+        {&LaunchSettings::sArchive, {"arc", "aRc", "ArC"}},
+        {&LaunchSettings::sDocumentId, {"doc", "dOc", "DoC"}},
+        {&LaunchSettings::sProgram, {"prg", "pRg", "PrG"}},
+    };
+    for (const Row& row : rows) {
+        for (const char* head : row.heads) {
+            Launch launch;
+            launch.Fill(std::string("/") + head + " Va lUe");
+            EXPECT_EQ(launch.settings.*row.value, "Va lUe") << "head: " << head;
+        }
+    }
+}
+
 TEST(FillSettings, SettingsFileFillsOnlyTheKeyedValuesLeftEmpty) {
     Launch launch;
     launch.SetIni("Host", "filehost");

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <set>
 #include <string>
@@ -304,6 +305,7 @@ TEST_F(ArchiveTest, EveryCallGetsAFreshReplyBufferEvenAfterOneWasWritten) {
     Archive().GetNextLine();
     Archive().Login("u", "p", "m");
     Archive().Login("u", "p", "m");
+    ASSERT_EQ(Library().calls.size(), 4U);
     for (const LibraryCall& call : Library().calls) {
         EXPECT_EQ(call.reply, kFresh) << call;
     }
@@ -478,6 +480,39 @@ TEST_F(ArchiveTest, FoundExportIsKeptAndAMissingOneIsLookedUpAgain) {
     Reinstall();
     EXPECT_EQ(Archive().Disconnect(), 0);
     EXPECT_EQ(Module().LookupsOf("vorndmsStop"), 1);
+}
+
+// A platform that runs out of memory while converting a text for the library.
+struct OutOfMemoryModule : FakeModule {
+    [[nodiscard]] std::string ToAnsi(std::string_view /*sUtf8*/) const override {
+        throw std::bad_alloc();
+    }
+};
+
+TEST_F(ArchiveTest, RunningOutOfMemoryBeforeTheCallFailsItAndSaysSo) {
+    const auto takesText = [](const LibraryCall& call) {
+        return std::any_of(call.args.begin(), call.args.end(),
+                           [](const std::string& arg) { return !arg.starts_with('#'); });
+    };
+    for (const OperationCase& c : IntegerOperations()) {
+        if (!takesText(c.expected)) {
+            continue;  // nothing to convert, so nothing runs out
+        }
+        Reinstall();
+        VornLibraryLoader::Instance().Install(std::make_unique<OutOfMemoryModule>());
+        EXPECT_EQ(c.operation(Archive()), -1) << c.name;
+        EXPECT_EQ(Archive().GetLastErrorMessage(),
+                  "Not enough memory to call the archive client library.")
+            << c.name;
+        EXPECT_TRUE(Library().calls.empty()) << c.name;
+    }
+
+    Reinstall();
+    VornLibraryLoader::Instance().Install(std::make_unique<OutOfMemoryModule>());
+    EXPECT_EQ(Archive().Connect("srv1", "80"), -1);
+    EXPECT_EQ(Archive().GetLastErrorMessage(),
+              "Not enough memory to call the archive client library.");
+    EXPECT_TRUE(Library().calls.empty());
 }
 
 }  // namespace
