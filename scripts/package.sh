@@ -99,8 +99,10 @@ for preset in "${presets[@]}"; do
   a="$base-$preset-a" b="$base-$preset-b"
   rm -rf "$a" "$b"
   echo "== $preset: two clean builds"
-  compile "$preset" "$a" && make_zips "$a"
-  compile "$preset" "$b" && make_zips "$b"
+  for tree in "$a" "$b"; do
+    compile "$preset" "$tree"
+    make_zips "$tree"
+  done
   compared=0
   while read -r file; do
     compared=$((compared + 1))
