@@ -6,7 +6,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick zip unzip python3
-          libbenchmark-dev hyperfine time)
+          libbenchmark-dev hyperfine time wixl msitools osslsigncode openssl)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the release packages: per architecture a user ZIP (the program, its sample settings,
-# the user guide) and a developer ZIP (local archive library, demo viewer, sample archive).
+# the user guide), a developer ZIP (local archive library, demo viewer, sample archive) and a
+# Windows Installer package (packaging/make-msi.sh), signed when a certificate is given.
 #
 # Usage: scripts/package.sh [PRESET...]          packages of win32 (i686) and win64 (x86_64)
 #        scripts/package.sh --check [PRESET...]  builds each twice from clean and compares
@@ -8,6 +9,11 @@
 # The ZIPs land in build/packages (VORN_PACKAGE_OUT). The trees are build/package-<preset>
 # (VORN_PACKAGE_BUILD; --check uses <it>-a and <it>-b, made anew). File times in the ZIPs are
 # the last commit's time, SOURCE_DATE_EPOCH, so two builds of one commit give the same bytes.
+#
+# Signing (docs/deployment.md): VORN_SIGN_PKCS12 names a PKCS#12 file holding the code-signing
+# certificate and its key, VORN_SIGN_PASSWORD is its password, VORN_SIGN_TIMESTAMP_URL an optional
+# time-stamp server. The executables are signed before they are zipped, the MSIs after they are
+# made. --check never signs: it compares what the build alone makes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,25 +32,62 @@ export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 # ZIP entries carry local times: one zone for every build.
 export TZ=UTC
 
-# build PRESET DIR: configures and builds the release tree, then has CPack make its two ZIPs.
-build() {
+# The executables that are signed, relative to a release tree.
+signed_binaries=(app/win32/VornDocumentFetcher.exe localarchive/vorndmsclntlib.dll
+                 demo/VornDemoViewer.exe)
+
+# compile PRESET DIR: configures and builds the release tree.
+compile() {
   cmake --preset "$1" -B "$2" -DVORN_BUILD_TESTS=OFF >/dev/null
   cmake --build "$2" -j "$(nproc)" >/dev/null
-  rm -rf "$2/packages"
-  (cd "$2" && cpack -G ZIP >/dev/null)
+}
+# make_zips DIR: has CPack make the tree's two ZIPs.
+make_zips() {
+  rm -rf "$1/packages"
+  (cd "$1" && cpack -G ZIP >/dev/null)
+}
+
+# sign FILE: an Authenticode signature with a SHA-256 digest, in place. The password reaches
+# osslsigncode through a descriptor, never on its command line.
+sign() {
+  local options=(-pkcs12 "$VORN_SIGN_PKCS12" -readpass /dev/fd/3 -h sha256 -n "$product_name")
+  [ -z "${VORN_SIGN_TIMESTAMP_URL:-}" ] || options+=(-ts "$VORN_SIGN_TIMESTAMP_URL")
+  osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >/dev/null 3<<<"$VORN_SIGN_PASSWORD"
+  mv "$1.signed" "$1"
 }
 
 if [ -z "$check" ]; then
+  signing=""
+  if [ -n "${VORN_SIGN_PKCS12:-}" ]; then
+    [ -n "${VORN_SIGN_PASSWORD+set}" ] || { echo "package: VORN_SIGN_PASSWORD is not set" >&2; exit 1; }
+    signing=1
+  else
+    echo "package: VORN_SIGN_PKCS12 is not set: the release is unsigned"
+  fi
   mkdir -p "$out"
   for preset in "${presets[@]}"; do
     echo "== $preset"
-    build "$preset" "$base-$preset"
-    cp "$base-$preset"/packages/*.zip "$out/"
+    tree="$base-$preset"
+    # Signed files from an earlier run are made anew, so that only this run's build is signed.
+    for file in "${signed_binaries[@]}"; do rm -f "${tree:?}/$file"; done
+    compile "$preset" "$tree"
+    if [ -n "$signing" ]; then
+      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "$vorn_product_name")"
+      for file in "${signed_binaries[@]}"; do sign "$tree/$file"; done
+    fi
+    make_zips "$tree"
+    cp "$tree"/packages/*.zip "$out/"
+    msi="$(packaging/make-msi.sh "$tree" "$tree/packages")"
+    [ -z "$signing" ] || sign "$msi"
+    cp "$msi" "$out/"
   done
-  echo "== packages (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH)"
-  for zip in "$out"/*.zip; do
-    printf '%9d  %s\n' "$(stat -c %s "$zip")" "$zip"
-    unzip -Z1 "$zip" | grep -v '/$' | sed 's/^/             /'
+  echo "== packages (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH${signing:+, signed})"
+  for package in "$out"/*.zip "$out"/*.msi; do
+    printf '%9d  %s\n' "$(stat -c %s "$package")" "$package"
+    case "$package" in
+      *.zip) unzip -Z1 "$package" | grep -v '/$' | sed 's/^/             /' ;;
+      *.msi) msiinfo export "$package" File | tail -n +4 | cut -f3 | sed 's/^/             /' ;;
+    esac
   done
   exit 0
 fi
@@ -56,8 +99,10 @@ for preset in "${presets[@]}"; do
   a="$base-$preset-a" b="$base-$preset-b"
   rm -rf "$a" "$b"
   echo "== $preset: two clean builds"
-  build "$preset" "$a"
-  build "$preset" "$b"
+  for tree in "$a" "$b"; do
+    compile "$preset" "$tree"
+    make_zips "$tree"
+  done
   compared=0
   while read -r file; do
     compared=$((compared + 1))

@@ -23,5 +23,9 @@ scripts/with-display.sh scripts/wine-tests.sh win32 win64
 # static library and ZIP compared byte for byte (about 15 s each).
 scripts/package.sh --check win32 win64
 
+# The signed release: signatures verified with a throw-away certificate, the MSI tables, and
+# install, upgrade, refused downgrade and uninstall of both MSIs in a fresh Wine prefix (~45 s).
+scripts/with-display.sh scripts/test-release.sh
+
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 scripts/fuzz.sh

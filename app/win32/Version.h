@@ -1,10 +1,8 @@
-// The program's version, defined once by the build from the project version.
+// The program's version and product texts for VERSIONINFO, from the build's product header.
 #pragma once
 
-// The build passes VORN_VERSION_MAJOR, _MINOR and _PATCH (CMake's PROJECT_VERSION_*).
-#if !defined(VORN_VERSION_MAJOR) || !defined(VORN_VERSION_MINOR) || !defined(VORN_VERSION_PATCH)
-#error "VORN_VERSION_MAJOR, VORN_VERSION_MINOR and VORN_VERSION_PATCH must be defined"
-#endif
+// Product.h is generated into the build tree from the top-level CMakeLists.
+#include "Product.h"
 
 #define VORN_STRINGIFY_(x) #x
 #define VORN_STRINGIFY(x) VORN_STRINGIFY_(x)
