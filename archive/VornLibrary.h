@@ -8,6 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+
+#include "archive/VornFunctions.h"
 
 // The maker's library uses the stdcall convention; it only matters on 32-bit x86 Windows.
 #if defined(_WIN32) && !defined(_WIN64)
@@ -21,110 +24,44 @@ namespace vorn {
 inline constexpr std::int32_t kReplyLength = 20000;
 inline constexpr const char* kLibraryFileName = "vorndmsclntlib.dll";
 
-// Text arguments are writable: each is a copy made for the one call.
-using PfnSetConnectInfo = std::int32_t(VORN_CALL*)(char* sHost, std::int32_t lPort);
-using PfnStart = std::int32_t(VORN_CALL*)();
-using PfnLogin2 = std::int32_t(VORN_CALL*)(char* sUser, char* sPassword, char* sModule,
-                                           char* pReply, std::int32_t lReplyLength);
-using PfnOpenArchiv = std::int32_t(VORN_CALL*)(char* sArchive, std::int32_t lFlags, char* pReply,
-                                               std::int32_t lReplyLength);
-using PfnSearchDocs4 = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sSearch, char* sFields,
-                                                std::int32_t lFlags, std::int32_t lMaxDocs,
-                                                char* pReply, std::int32_t lReplyLength);
-using PfnGetNextLine2 = std::int32_t(VORN_CALL*)(char* pReply, std::int32_t lReplyLength);
-using PfnOpenDoc = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* sDocumentId,
-                                            std::int32_t lFlags, char* pReply,
-                                            std::int32_t lReplyLength);
-using PfnListDocData = std::int32_t(VORN_CALL*)(std::int32_t lDocument, char* pReply,
-                                                std::int32_t lReplyLength);
-using PfnGetDataFile = std::int32_t(VORN_CALL*)(std::int32_t lDocument, char* sDataId,
-                                                char* sFileName, char* pReply,
-                                                std::int32_t lReplyLength);
-using PfnCloseDoc = std::int32_t(VORN_CALL*)(std::int32_t lArchive, std::int32_t lDocument,
-                                             char* pReply, std::int32_t lReplyLength);
-using PfnCloseArchiv = std::int32_t(VORN_CALL*)(std::int32_t lArchive, char* pReply,
-                                                std::int32_t lReplyLength);
-using PfnStop = std::int32_t(VORN_CALL*)();
-using PfnGetLastErrorMsg = std::int32_t(VORN_CALL*)(char* pReply, std::int32_t lReplyLength);
+// Everything about each function comes from its entry in the list. The parameter list in
+// parentheses is spliced in whole, so it must not gain another pair.
+// NOLINTBEGIN(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
+
+// Pfn<name>: each library function as a typed pointer.
+#define VORN_PFN(name, result, parameters) using Pfn##name = result(VORN_CALL*) parameters;
+VORN_FUNCTIONS(VORN_PFN)
+#undef VORN_PFN
 
 // Index into the function table, in the order of the library's declarations.
 enum class VornFn : std::size_t {
-    SetConnectInfo,
-    Start,
-    Login2,
-    OpenArchiv,
-    SearchDocs4,
-    GetNextLine2,
-    OpenDoc,
-    ListDocData,
-    GetDataFile,
-    CloseDoc,
-    CloseArchiv,
-    Stop,
-    GetLastErrorMsg,
-    Count
+#define VORN_ENUMERATOR(name, result, parameters) name,
+    VORN_FUNCTIONS(VORN_ENUMERATOR) Count
+#undef VORN_ENUMERATOR
 };
 
+// The exported names, by index.
 inline constexpr std::array<const char*, static_cast<std::size_t>(VornFn::Count)> kVornFnNames = {
-    "vorndmsSetConnectInfo", "vorndmsStart",        "vorndmsLogin2",      "vorndmsOpenArchiv",
-    "vorndmsSearchDocs4",    "vorndmsGetNextLine2", "vorndmsOpenDoc",     "vorndmsListDocData",
-    "vorndmsGetDataFile",    "vorndmsCloseDoc",     "vorndmsCloseArchiv", "vorndmsStop",
-    "vorndmsGetLastErrorMsg"};
+#define VORN_NAME(name, result, parameters) VORN_EXPORT_TEXT(name),
+    VORN_FUNCTIONS(VORN_NAME)
+#undef VORN_NAME
+};
 
 template <VornFn F>
 struct VornFnType;
-template <>
-struct VornFnType<VornFn::SetConnectInfo> {
-    using type = PfnSetConnectInfo;
-};
-template <>
-struct VornFnType<VornFn::Start> {
-    using type = PfnStart;
-};
-template <>
-struct VornFnType<VornFn::Login2> {
-    using type = PfnLogin2;
-};
-template <>
-struct VornFnType<VornFn::OpenArchiv> {
-    using type = PfnOpenArchiv;
-};
-template <>
-struct VornFnType<VornFn::SearchDocs4> {
-    using type = PfnSearchDocs4;
-};
-template <>
-struct VornFnType<VornFn::GetNextLine2> {
-    using type = PfnGetNextLine2;
-};
-template <>
-struct VornFnType<VornFn::OpenDoc> {
-    using type = PfnOpenDoc;
-};
-template <>
-struct VornFnType<VornFn::ListDocData> {
-    using type = PfnListDocData;
-};
-template <>
-struct VornFnType<VornFn::GetDataFile> {
-    using type = PfnGetDataFile;
-};
-template <>
-struct VornFnType<VornFn::CloseDoc> {
-    using type = PfnCloseDoc;
-};
-template <>
-struct VornFnType<VornFn::CloseArchiv> {
-    using type = PfnCloseArchiv;
-};
-template <>
-struct VornFnType<VornFn::Stop> {
-    using type = PfnStop;
-};
-template <>
-struct VornFnType<VornFn::GetLastErrorMsg> {
-    using type = PfnGetLastErrorMsg;
-};
+#define VORN_FN_TYPE(name, result, parameters) \
+    template <>                                \
+    struct VornFnType<VornFn::name> {          \
+        using type = Pfn##name;                \
+    };
+VORN_FUNCTIONS(VORN_FN_TYPE)
+#undef VORN_FN_TYPE
+
+// For the DLLs that define the exports: each has exactly the type the loader casts it to.
+#define VORN_CHECK_EXPORT_TYPE(name, result, parameters) \
+    static_assert(std::is_same_v<decltype(&VORN_EXPORT(name)), vorn::Pfn##name>);
+
+// NOLINTEND(cppcoreguidelines-macro-usage,bugprone-macro-parentheses)
 
 // A generic function pointer: casting to it and back is well defined.
 using VornAnyFn = void (*)();

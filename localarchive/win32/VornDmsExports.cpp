@@ -206,16 +206,4 @@ std::int32_t VORN_CALL vorndmsGetLastErrorMsg(char* pReply, std::int32_t lReplyL
 }  // extern "C"
 
 // The exports have exactly the types the fetcher calls them through.
-static_assert(std::is_same_v<decltype(&vorndmsSetConnectInfo), vorn::PfnSetConnectInfo>);
-static_assert(std::is_same_v<decltype(&vorndmsStart), vorn::PfnStart>);
-static_assert(std::is_same_v<decltype(&vorndmsLogin2), vorn::PfnLogin2>);
-static_assert(std::is_same_v<decltype(&vorndmsOpenArchiv), vorn::PfnOpenArchiv>);
-static_assert(std::is_same_v<decltype(&vorndmsSearchDocs4), vorn::PfnSearchDocs4>);
-static_assert(std::is_same_v<decltype(&vorndmsGetNextLine2), vorn::PfnGetNextLine2>);
-static_assert(std::is_same_v<decltype(&vorndmsOpenDoc), vorn::PfnOpenDoc>);
-static_assert(std::is_same_v<decltype(&vorndmsListDocData), vorn::PfnListDocData>);
-static_assert(std::is_same_v<decltype(&vorndmsGetDataFile), vorn::PfnGetDataFile>);
-static_assert(std::is_same_v<decltype(&vorndmsCloseDoc), vorn::PfnCloseDoc>);
-static_assert(std::is_same_v<decltype(&vorndmsCloseArchiv), vorn::PfnCloseArchiv>);
-static_assert(std::is_same_v<decltype(&vorndmsStop), vorn::PfnStop>);
-static_assert(std::is_same_v<decltype(&vorndmsGetLastErrorMsg), vorn::PfnGetLastErrorMsg>);
+VORN_FUNCTIONS(VORN_CHECK_EXPORT_TYPE)

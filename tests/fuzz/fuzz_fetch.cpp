@@ -14,7 +14,6 @@
 // Every call is checked against the calling order the run must keep, given the results so far;
 // at the end the messages, the viewer starts and the result are checked against what it implies.
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -33,6 +32,7 @@
 #include "fetch/FetchRun.h"
 #include "fetch/SearchStatement.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/FakeExportTable.h"
 #include "tests/support/FakePlatform.h"
 
 namespace {
@@ -650,73 +650,66 @@ Session& Active() { return *g_session; }
 
 // The library's own signatures: text arguments are writable copies, and they are written.
 // NOLINTBEGIN(readability-non-const-parameter)
-std::int32_t VORN_CALL SetConnectInfo(char* sHost, std::int32_t lPort) {
-    return Active().Call(VornFn::SetConnectInfo, {sHost}, {lPort}, nullptr, 0);
-}
-std::int32_t VORN_CALL Start() { return Active().Call(VornFn::Start, {}, {}, nullptr, 0); }
-std::int32_t VORN_CALL Login2(char* sUser, char* sPassword, char* sModule, char* pReply,
-                              std::int32_t lLength) {
-    return Active().Call(VornFn::Login2, {sUser, sPassword, sModule}, {}, pReply, lLength);
-}
-std::int32_t VORN_CALL OpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
-                                  std::int32_t lLength) {
-    return Active().Call(VornFn::OpenArchiv, {sArchive}, {lFlags}, pReply, lLength);
-}
-std::int32_t VORN_CALL SearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
-                                   std::int32_t lFlags, std::int32_t lMaxDocs, char* pReply,
-                                   std::int32_t lLength) {
-    return Active().Call(VornFn::SearchDocs4, {sSearch, sFields}, {lArchive, lFlags, lMaxDocs},
-                         pReply, lLength);
-}
-std::int32_t VORN_CALL GetNextLine2(char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::GetNextLine2, {}, {}, pReply, lLength);
-}
-std::int32_t VORN_CALL OpenDoc(std::int32_t lArchive, char* sDocumentId, std::int32_t lFlags,
-                               char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::OpenDoc, {sDocumentId}, {lArchive, lFlags}, pReply, lLength);
-}
-std::int32_t VORN_CALL ListDocData(std::int32_t lDocument, char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::ListDocData, {}, {lDocument}, pReply, lLength);
-}
-std::int32_t VORN_CALL GetDataFile(std::int32_t lDocument, char* sDataId, char* sFileName,
-                                   char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::GetDataFile, {sDataId, sFileName}, {lDocument}, pReply, lLength);
-}
-std::int32_t VORN_CALL CloseDoc(std::int32_t lArchive, std::int32_t lDocument, char* pReply,
-                                std::int32_t lLength) {
-    return Active().Call(VornFn::CloseDoc, {}, {lArchive, lDocument}, pReply, lLength);
-}
-std::int32_t VORN_CALL CloseArchiv(std::int32_t lArchive, char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::CloseArchiv, {}, {lArchive}, pReply, lLength);
-}
-std::int32_t VORN_CALL Stop() { return Active().Call(VornFn::Stop, {}, {}, nullptr, 0); }
-std::int32_t VORN_CALL GetLastErrorMsg(char* pReply, std::int32_t lLength) {
-    return Active().Call(VornFn::GetLastErrorMsg, {}, {}, pReply, lLength);
-}
+struct ScriptedExports {
+    static std::int32_t VORN_CALL SetConnectInfo(char* sHost, std::int32_t lPort) {
+        return Active().Call(VornFn::SetConnectInfo, {sHost}, {lPort}, nullptr, 0);
+    }
+    static std::int32_t VORN_CALL Start() {
+        return Active().Call(VornFn::Start, {}, {}, nullptr, 0);
+    }
+    static std::int32_t VORN_CALL Login2(char* sUser, char* sPassword, char* sModule, char* pReply,
+                                         std::int32_t lLength) {
+        return Active().Call(VornFn::Login2, {sUser, sPassword, sModule}, {}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL OpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
+                                             std::int32_t lLength) {
+        return Active().Call(VornFn::OpenArchiv, {sArchive}, {lFlags}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL SearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
+                                              std::int32_t lFlags, std::int32_t lMaxDocs,
+                                              char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::SearchDocs4, {sSearch, sFields}, {lArchive, lFlags, lMaxDocs},
+                             pReply, lLength);
+    }
+    static std::int32_t VORN_CALL GetNextLine2(char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::GetNextLine2, {}, {}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL OpenDoc(std::int32_t lArchive, char* sDocumentId,
+                                          std::int32_t lFlags, char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::OpenDoc, {sDocumentId}, {lArchive, lFlags}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL ListDocData(std::int32_t lDocument, char* pReply,
+                                              std::int32_t lLength) {
+        return Active().Call(VornFn::ListDocData, {}, {lDocument}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL GetDataFile(std::int32_t lDocument, char* sDataId,
+                                              char* sFileName, char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::GetDataFile, {sDataId, sFileName}, {lDocument}, pReply,
+                             lLength);
+    }
+    static std::int32_t VORN_CALL CloseDoc(std::int32_t lArchive, std::int32_t lDocument,
+                                           char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::CloseDoc, {}, {lArchive, lDocument}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL CloseArchiv(std::int32_t lArchive, char* pReply,
+                                              std::int32_t lLength) {
+        return Active().Call(VornFn::CloseArchiv, {}, {lArchive}, pReply, lLength);
+    }
+    static std::int32_t VORN_CALL Stop() { return Active().Call(VornFn::Stop, {}, {}, nullptr, 0); }
+    static std::int32_t VORN_CALL GetLastErrorMsg(char* pReply, std::int32_t lLength) {
+        return Active().Call(VornFn::GetLastErrorMsg, {}, {}, pReply, lLength);
+    }
+};
 // NOLINTEND(readability-non-const-parameter)
-
-template <typename F>
-vorn::VornAnyFn Any(F fn) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic pointer
-    return reinterpret_cast<vorn::VornAnyFn>(fn);
-}
 
 // Bytes cross unchanged, so what the run holds and what the library sees compare directly.
 class ScriptedModule : public vorn::VornModule {
 public:
     bool Load(std::string& /*sWhy*/) override { return true; }
     vorn::VornAnyFn Find(const char* sName) override {
-        static const std::array<vorn::VornAnyFn, static_cast<std::size_t>(VornFn::Count)> kFns = {
-            Any(&SetConnectInfo), Any(&Start),        Any(&Login2),      Any(&OpenArchiv),
-            Any(&SearchDocs4),    Any(&GetNextLine2), Any(&OpenDoc),     Any(&ListDocData),
-            Any(&GetDataFile),    Any(&CloseDoc),     Any(&CloseArchiv), Any(&Stop),
-            Any(&GetLastErrorMsg)};
-        for (std::size_t k = 0; k < kFns.size(); ++k) {
-            if (std::string_view(sName) == vorn::kVornFnNames.at(k)) {
-                return kFns.at(k);
-            }
-        }
-        return nullptr;
+        static const vorn::test::ExportTable kExports =
+            vorn::test::MakeExportTable<ScriptedExports>();
+        return vorn::test::FindExport(kExports, sName);
     }
     [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
         return std::string(sUtf8);

@@ -2,11 +2,12 @@
 #include "tests/support/FakeVornLibrary.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <memory>
 #include <string_view>
 #include <utility>
+
+#include "tests/support/FakeExportTable.h"
 
 namespace vorn::test {
 namespace {
@@ -139,28 +140,12 @@ struct FakeVornExports {
 
 namespace {
 
-template <typename Fn>
-VornAnyFn Any(Fn fn) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic pointer
-    return reinterpret_cast<VornAnyFn>(fn);
-}
-
 VornAnyFn FakeModule::Find(const char* sName) {
-    using E = FakeVornExports;
-    static const std::array<VornAnyFn, static_cast<std::size_t>(VornFn::Count)> kExports = {
-        Any(&E::SetConnectInfo), Any(&E::Start),        Any(&E::Login2),      Any(&E::OpenArchiv),
-        Any(&E::SearchDocs4),    Any(&E::GetNextLine2), Any(&E::OpenDoc),     Any(&E::ListDocData),
-        Any(&E::GetDataFile),    Any(&E::CloseDoc),     Any(&E::CloseArchiv), Any(&E::Stop),
-        Any(&E::GetLastErrorMsg)};
+    static const ExportTable kExports = MakeExportTable<FakeVornExports>();
     if (g_active == nullptr || g_active->script.missingExports.contains(sName)) {
         return nullptr;
     }
-    for (std::size_t i = 0; i < kVornFnNames.size(); ++i) {
-        if (std::string_view(kVornFnNames.at(i)) == sName) {
-            return kExports.at(i);
-        }
-    }
-    return nullptr;
+    return FindExport(kExports, sName);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "tests/support/FakeExportTable.h"
 
 namespace vorn {
 namespace {
@@ -91,83 +92,66 @@ std::string Int(std::int32_t value) { return "#" + std::to_string(value); }
 
 // The signatures are the library's own: its text arguments are writable copies.
 // NOLINTBEGIN(readability-non-const-parameter)
-std::int32_t VORN_CALL FakeSetConnectInfo(char* sHost, std::int32_t lPort) {
-    return g_library->Enter("vorndmsSetConnectInfo", {sHost, Int(lPort)}, {sHost}, nullptr, 0);
-}
-std::int32_t VORN_CALL FakeStart() { return g_library->Enter("vorndmsStart", {}, {}, nullptr, 0); }
-std::int32_t VORN_CALL FakeLogin2(char* sUser, char* sPassword, char* sModule, char* pReply,
-                                  std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsLogin2", {sUser, sPassword, sModule},
-                            {sUser, sPassword, sModule}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeOpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
-                                      std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsOpenArchiv", {sArchive, Int(lFlags)}, {sArchive}, pReply,
-                            lReplyLength);
-}
-std::int32_t VORN_CALL FakeSearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
-                                       std::int32_t lFlags, std::int32_t lMaxDocs, char* pReply,
-                                       std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsSearchDocs4",
-                            {Int(lArchive), sSearch, sFields, Int(lFlags), Int(lMaxDocs)},
-                            {sSearch, sFields}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeGetNextLine2(char* pReply, std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsGetNextLine2", {}, {}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeOpenDoc(std::int32_t lArchive, char* sDocumentId, std::int32_t lFlags,
-                                   char* pReply, std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsOpenDoc", {Int(lArchive), sDocumentId, Int(lFlags)},
-                            {sDocumentId}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeListDocData(std::int32_t lDocument, char* pReply,
-                                       std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsListDocData", {Int(lDocument)}, {}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeGetDataFile(std::int32_t lDocument, char* sDataId, char* sFileName,
-                                       char* pReply, std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsGetDataFile", {Int(lDocument), sDataId, sFileName},
-                            {sDataId, sFileName}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeCloseDoc(std::int32_t lArchive, std::int32_t lDocument, char* pReply,
-                                    std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsCloseDoc", {Int(lArchive), Int(lDocument)}, {}, pReply,
-                            lReplyLength);
-}
-std::int32_t VORN_CALL FakeCloseArchiv(std::int32_t lArchive, char* pReply,
-                                       std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsCloseArchiv", {Int(lArchive)}, {}, pReply, lReplyLength);
-}
-std::int32_t VORN_CALL FakeStop() { return g_library->Enter("vorndmsStop", {}, {}, nullptr, 0); }
-std::int32_t VORN_CALL FakeGetLastErrorMsg(char* pReply, std::int32_t lReplyLength) {
-    return g_library->Enter("vorndmsGetLastErrorMsg", {}, {}, pReply, lReplyLength);
-}
+struct FakeExports {
+    static std::int32_t VORN_CALL SetConnectInfo(char* sHost, std::int32_t lPort) {
+        return g_library->Enter("vorndmsSetConnectInfo", {sHost, Int(lPort)}, {sHost}, nullptr, 0);
+    }
+    static std::int32_t VORN_CALL Start() {
+        return g_library->Enter("vorndmsStart", {}, {}, nullptr, 0);
+    }
+    static std::int32_t VORN_CALL Login2(char* sUser, char* sPassword, char* sModule, char* pReply,
+                                         std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsLogin2", {sUser, sPassword, sModule},
+                                {sUser, sPassword, sModule}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL OpenArchiv(char* sArchive, std::int32_t lFlags, char* pReply,
+                                             std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsOpenArchiv", {sArchive, Int(lFlags)}, {sArchive}, pReply,
+                                lReplyLength);
+    }
+    static std::int32_t VORN_CALL SearchDocs4(std::int32_t lArchive, char* sSearch, char* sFields,
+                                              std::int32_t lFlags, std::int32_t lMaxDocs,
+                                              char* pReply, std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsSearchDocs4",
+                                {Int(lArchive), sSearch, sFields, Int(lFlags), Int(lMaxDocs)},
+                                {sSearch, sFields}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL GetNextLine2(char* pReply, std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsGetNextLine2", {}, {}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL OpenDoc(std::int32_t lArchive, char* sDocumentId,
+                                          std::int32_t lFlags, char* pReply,
+                                          std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsOpenDoc", {Int(lArchive), sDocumentId, Int(lFlags)},
+                                {sDocumentId}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL ListDocData(std::int32_t lDocument, char* pReply,
+                                              std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsListDocData", {Int(lDocument)}, {}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL GetDataFile(std::int32_t lDocument, char* sDataId,
+                                              char* sFileName, char* pReply,
+                                              std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsGetDataFile", {Int(lDocument), sDataId, sFileName},
+                                {sDataId, sFileName}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL CloseDoc(std::int32_t lArchive, std::int32_t lDocument,
+                                           char* pReply, std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsCloseDoc", {Int(lArchive), Int(lDocument)}, {}, pReply,
+                                lReplyLength);
+    }
+    static std::int32_t VORN_CALL CloseArchiv(std::int32_t lArchive, char* pReply,
+                                              std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsCloseArchiv", {Int(lArchive)}, {}, pReply, lReplyLength);
+    }
+    static std::int32_t VORN_CALL Stop() {
+        return g_library->Enter("vorndmsStop", {}, {}, nullptr, 0);
+    }
+    static std::int32_t VORN_CALL GetLastErrorMsg(char* pReply, std::int32_t lReplyLength) {
+        return g_library->Enter("vorndmsGetLastErrorMsg", {}, {}, pReply, lReplyLength);
+    }
+};
 // NOLINTEND(readability-non-const-parameter)
-
-template <typename Fn>
-VornAnyFn Any(Fn fn) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's own erasure
-    return reinterpret_cast<VornAnyFn>(fn);
-}
-
-const std::map<std::string, VornAnyFn>& Exports() {
-    static const std::map<std::string, VornAnyFn> exports = {
-        {"vorndmsSetConnectInfo", Any(&FakeSetConnectInfo)},
-        {"vorndmsStart", Any(&FakeStart)},
-        {"vorndmsLogin2", Any(&FakeLogin2)},
-        {"vorndmsOpenArchiv", Any(&FakeOpenArchiv)},
-        {"vorndmsSearchDocs4", Any(&FakeSearchDocs4)},
-        {"vorndmsGetNextLine2", Any(&FakeGetNextLine2)},
-        {"vorndmsOpenDoc", Any(&FakeOpenDoc)},
-        {"vorndmsListDocData", Any(&FakeListDocData)},
-        {"vorndmsGetDataFile", Any(&FakeGetDataFile)},
-        {"vorndmsCloseDoc", Any(&FakeCloseDoc)},
-        {"vorndmsCloseArchiv", Any(&FakeCloseArchiv)},
-        {"vorndmsStop", Any(&FakeStop)},
-        {"vorndmsGetLastErrorMsg", Any(&FakeGetLastErrorMsg)},
-    };
-    return exports;
-}
 
 // The module source: loads unless told not to, exports all but the names in `missing`, and
 // converts with the portable Windows-1252 tables on every platform.
@@ -184,7 +168,8 @@ struct FakeModule : VornModule {
     }
     VornAnyFn Find(const char* sName) override {
         lookups.emplace_back(sName);
-        return missing.contains(sName) ? nullptr : Exports().at(sName);
+        static const test::ExportTable kExports = test::MakeExportTable<FakeExports>();
+        return missing.contains(sName) ? nullptr : test::FindExport(kExports, sName);
     }
     [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
         return Utf8ToCp1252(sUtf8);

@@ -1,5 +1,6 @@
 # Checks that a DLL exports exactly the given names, undecorated (no _ prefix, no @n suffix).
 # Usage: cmake -DOBJDUMP=<objdump> -DDLL=<file> "-DNAMES=a;b;c" -P check_exports.cmake
+# (vorn_add_exports_test in cmake/VornFunctions.cmake passes the client library's names.)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed: ${rc}")

@@ -1,0 +1,71 @@
+# The client library's export names, read from archive/VornFunctions.h, and what is made of them.
+
+# Sets <out> to the exported names, in the list's order.
+function(vorn_read_library_exports out)
+  set(header ${PROJECT_SOURCE_DIR}/archive/VornFunctions.h)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
+  file(READ ${header} text)
+  if(NOT text MATCHES "#define VORN_EXPORT\\(name\\) ([A-Za-z0-9_]+)##name")
+    message(FATAL_ERROR "${header}: no VORN_EXPORT(name) definition")
+  endif()
+  set(prefix ${CMAKE_MATCH_1})
+  # The definition runs on as long as its lines end in a backslash.
+  if(NOT text MATCHES "#define VORN_FUNCTIONS\\(X\\)([^\n]*\\\\\n)*[^\n]*")
+    message(FATAL_ERROR "${header}: no VORN_FUNCTIONS(X) definition")
+  endif()
+  string(REGEX MATCHALL "X\\([A-Za-z0-9_]+," entries "${CMAKE_MATCH_0}")
+  set(names "")
+  foreach(entry IN LISTS entries)
+    string(REGEX REPLACE "^X\\(([A-Za-z0-9_]+),$" "${prefix}\\1" name "${entry}")
+    list(APPEND names ${name})
+  endforeach()
+  list(LENGTH names count)
+  if(count EQUAL 0)
+    message(FATAL_ERROR "${header}: VORN_FUNCTIONS(X) lists no function")
+  endif()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+vorn_read_library_exports(VORN_LIBRARY_EXPORTS)
+
+# The exported names without those given.
+function(vorn_library_exports_without out)
+  set(names ${VORN_LIBRARY_EXPORTS})
+  if(ARGN)
+    list(REMOVE_ITEM names ${ARGN})
+  endif()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
+
+# Gives the DLL <target> a .def file, written at configure time, that exports the library's
+# functions under their plain names, all but those after WITHOUT. LIBRARY names the DLL inside
+# the file. On i686 the stdcall symbols carry @n, which the fixup links the plain names to.
+function(vorn_export_library_functions target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "LIBRARY" "WITHOUT")
+  vorn_library_exports_without(names ${arg_WITHOUT})
+  set(content "; Written by cmake/VornFunctions.cmake from archive/VornFunctions.h.\n")
+  if(arg_LIBRARY)
+    string(APPEND content "LIBRARY ${arg_LIBRARY}\n")
+  endif()
+  string(APPEND content "EXPORTS\n")
+  foreach(name IN LISTS names)
+    string(APPEND content "    ${name}\n")
+  endforeach()
+  set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+  # CONFIGURE rewrites the file only when it changes, so an unchanged list relinks nothing.
+  file(CONFIGURE OUTPUT ${def} CONTENT "${content}" @ONLY)
+  target_sources(${target} PRIVATE ${def})
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    target_link_options(${target} PRIVATE -Wl,--enable-stdcall-fixup)
+  endif()
+endfunction()
+
+# A test that the DLL <target> exports exactly the library's functions under their plain names,
+# all but those after WITHOUT.
+function(vorn_add_exports_test name target)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "" "WITHOUT")
+  vorn_library_exports_without(names ${arg_WITHOUT})
+  add_test(NAME ${name}
+           COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
+                   "-DNAMES=${names}" -P ${PROJECT_SOURCE_DIR}/tests/win/tools/check_exports.cmake)
+endfunction()
