@@ -185,8 +185,7 @@ private:
                 continue;
             }
             dataFiles_.push_back({dataId, sDocumentId, kBaseNamePrefix + dataId,
-                                  std::move(extension),
-                                  DownloadFolder().value_or(std::string{})});
+                                  std::move(extension), DownloadFolder().value_or(std::string{})});
         }
     }
 

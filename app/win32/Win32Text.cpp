@@ -36,8 +36,7 @@ std::string FromWide(UINT codePage, std::wstring_view w) {
     const int needed =
         WideCharToMultiByte(codePage, flags, w.data(), length, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(codePage, flags, w.data(), length, narrow.data(), needed, nullptr,
-                        nullptr);
+    WideCharToMultiByte(codePage, flags, w.data(), length, narrow.data(), needed, nullptr, nullptr);
     return narrow;
 }
 
@@ -45,8 +44,8 @@ std::string FromWide(UINT codePage, std::wstring_view w) {
 std::optional<std::wstring> ShortPathName(const std::wstring& path) {
     std::wstring shortPath(MAX_PATH, L'\0');
     for (;;) {
-        const DWORD length = GetShortPathNameW(path.c_str(), shortPath.data(),
-                                               static_cast<DWORD>(shortPath.size()));
+        const DWORD length =
+            GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
         if (length == 0) {
             return std::nullopt;
         }

@@ -346,7 +346,7 @@ TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {
 // into every path and every viewer command line; TEMP is read, and its form asked, once a run.
 TEST(FetchRun, TempGoesToLibraryAndViewerInTheLibrarysForm) {
     const std::string temp = "C:\\Users\\\xC5\x81ukasz\\Temp";  // Łukasz
-    const std::string shortTemp = "C:\\Users\\UKASZ~1\\Temp";
+    const std::string shortTemp = R"(C:\Users\UKASZ~1\Temp)";
     Harness h;
     h.desktop.environment["TEMP"] = temp;
     h.desktop.libraryFolders[temp] = shortTemp;
@@ -356,11 +356,11 @@ TEST(FetchRun, TempGoesToLibraryAndViewerInTheLibrarysForm) {
     h.desktop.answers = {kIdYes};
     h.Run();
 
-    const std::vector<std::string> paths = {shortTemp + "\\VORN_1.tif",
-                                            shortTemp + "\\VORN_2.png",
+    const std::vector<std::string> paths = {shortTemp + "\\VORN_1.tif", shortTemp + "\\VORN_2.png",
                                             shortTemp + "\\VORN_3.tif"};
     EXPECT_EQ(h.Paths(), paths);
     std::vector<std::string> viewerLines;
+    viewerLines.reserve(paths.size());
     for (const std::string& path : paths) {
         viewerLines.push_back(ViewerCommandLine(kViewer, path));
     }
@@ -385,8 +385,8 @@ TEST(FetchRun, TempWithoutALibraryFormDownloadsNothingAndSaysSoOnce) {
               (std::vector<std::vector<std::string>>{{"5", "11"}, {"5", "12"}, {"5", "13"}}));
     EXPECT_EQ(h.lib.CountOf(VornFn::CloseArchiv), 1U);
     EXPECT_EQ(h.lib.CountOf(VornFn::Stop), 1U);
-    EXPECT_EQ(h.desktop.messages, (std::vector<ShownMessage>{Critical(kTempFolderUnfit),
-                                                             Critical(kNothingFound)}));
+    EXPECT_EQ(h.desktop.messages,
+              (std::vector<ShownMessage>{Critical(kTempFolderUnfit), Critical(kNothingFound)}));
     EXPECT_TRUE(h.desktop.started.empty());
     EXPECT_EQ(h.desktop.environmentReads, (std::vector<std::string>{"TEMP"}));
     // Not before an item is selected: the first document had none.

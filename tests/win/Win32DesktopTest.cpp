@@ -237,7 +237,8 @@ TEST(Win32Desktop, FolderForLibraryIsTheFolderItsShortFormOrNothing) {
     ASSERT_TRUE(shortForm.has_value());
     EXPECT_TRUE(CodePageCarries(CP_ACP, Widen(*shortForm))) << *shortForm;
     // A file written through the short form is in the folder of the long name.
-    std::ofstream(std::filesystem::path(Widen(*shortForm + "\\VORN_1.tif")), std::ios::binary) << "x";
+    std::ofstream(std::filesystem::path(Widen(*shortForm + "\\VORN_1.tif")), std::ios::binary)
+        << "x";
     EXPECT_TRUE(std::filesystem::exists(Widen(polish + "\\VORN_1.tif"))) << *shortForm;
 }
 
