@@ -35,7 +35,7 @@ public:
 };
 
 // Everything else the core needs of the desktop: message boxes, process start, environment,
-// the executable's folder and the settings-file reader.
+// the executable's folder, the library's form of a folder and the settings-file reader.
 class Desktop {
 public:
     Desktop() = default;
@@ -54,6 +54,10 @@ public:
     [[nodiscard]] virtual std::optional<std::string> Environment(const std::string& sName) = 0;
     // The executable's folder as the platform reports it, without a trailing separator.
     [[nodiscard]] virtual std::string ExecutableFolder() = 0;
+    // The folder as the archive library can be given it: unchanged when the ANSI code page
+    // carries its name exactly, else its short form when that is carried exactly, else nothing.
+    [[nodiscard]] virtual std::optional<std::string> FolderForLibrary(
+        const std::string& sFolder) = 0;
     // mdlRegistry.ReadIniString: never fails; any failure inside gives the empty text.
     [[nodiscard]] virtual std::string ReadIniString(const std::string& sSection,
                                                     const std::string& sKey,

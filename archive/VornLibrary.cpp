@@ -132,7 +132,7 @@ std::string Utf8ToCp1252(std::string_view sUtf8) {
             out += static_cast<char>(cp);
             continue;
         }
-        char mapped = '?';  // what the platform's best-fit conversion gives for the unmappable
+        char mapped = '?';  // the default character, as the platform gives without best fit
         for (std::size_t k = 0; k < kCp1252High.size(); ++k) {
             if (kCp1252High.at(k) == cp && cp != 0) {
                 mapped = static_cast<char>(0x80 + k);

@@ -29,6 +29,15 @@ constexpr std::size_t kFieldDataId = 0;
 constexpr std::size_t kFieldName = 3;
 constexpr std::size_t kFieldKind = 4;
 
+// One selected data item of the document being processed.
+struct DataFileEntry {
+    std::string DataId;
+    std::string DocumentId;
+    std::string BaseName;
+    std::string Extension;
+    std::string Folder;
+};
+
 // The walks count with 16-bit integers; a longer list cannot be walked.
 std::size_t WalkLength(std::size_t highestIndex) {
     if (highestIndex > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
@@ -176,13 +185,30 @@ private:
                 continue;
             }
             dataFiles_.push_back({dataId, sDocumentId, kBaseNamePrefix + dataId,
-                                  std::move(extension),
-                                  desktop_.Environment("TEMP").value_or(std::string{})});
+                                  std::move(extension), DownloadFolder().value_or(std::string{})});
         }
+    }
+
+    // TEMP in the form the library can be given, worked out at the first selected item of the
+    // run; nothing when it has none. The same form goes to the viewer.
+    const std::optional<std::string>& DownloadFolder() {
+        if (!folderKnown_) {
+            folderKnown_ = true;
+            // An empty TEMP stays empty: the path then starts at "\".
+            const std::string temp = desktop_.Environment("TEMP").value_or(std::string{});
+            downloadFolder_ = temp.empty() ? std::optional(temp) : desktop_.FolderForLibrary(temp);
+            if (!downloadFolder_) {
+                ShowCritical(desktop_, kTempFolderUnfit);
+            }
+        }
+        return downloadFolder_;
     }
 
     void Download(clsVornArchive& archive, std::int32_t lDocument) {
         const std::size_t count = WalkLength(dataFiles_.size() - 1);
+        if (!downloadFolder_) {
+            return;  // any path given instead would name another place
+        }
         for (std::size_t i = 1; i <= count; ++i) {
             const DataFileEntry& entry = dataFiles_.at(i);
             std::string path = entry.Folder + "\\" + entry.BaseName + entry.Extension;
@@ -201,6 +227,8 @@ private:
     std::vector<DataFileEntry> dataFiles_ = std::vector<DataFileEntry>(1);
     std::vector<std::string> downloadedFiles_ = std::vector<std::string>(1);
     std::string search_;
+    bool folderKnown_ = false;
+    std::optional<std::string> downloadFolder_;
     std::optional<clsVornArchive> archive_;
 };
 

@@ -2,21 +2,17 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "app/LaunchSettings.h"
 #include "app/Platform.h"
 
 namespace vorn {
 
-// One selected data item of the document being processed.
-struct DataFileEntry {
-    std::string DataId;
-    std::string DocumentId;
-    std::string BaseName;
-    std::string Extension;
-    std::string Folder;
-};
+// Shown once, and no download tried, when the temporary folder has no name the library can
+// be given.
+inline constexpr const char* kTempFolderUnfit =
+    "The name of the temporary folder cannot be passed to the archive client library, so no "
+    "document can be downloaded.";
 
 // Returns "" when the run went through to its end, or its error report.
 std::string GetVornArchiveImage(const LaunchSettings& settings, StatusWindow& window,

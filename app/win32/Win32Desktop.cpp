@@ -93,6 +93,10 @@ std::string Win32Desktop::ExecutableFolder() {
     return Narrow(path);
 }
 
+std::optional<std::string> Win32Desktop::FolderForLibrary(const std::string& sFolder) {
+    return PathForAnsi(sFolder);
+}
+
 std::string Win32Desktop::ReadIniString(const std::string& sSection, const std::string& sKey,
                                         const std::string& sFile, const std::string& sDefault) {
     return mdlRegistry::ReadIniString(sSection, sKey, sFile, sDefault);

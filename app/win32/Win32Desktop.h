@@ -1,4 +1,4 @@
-// The desktop on Win32: message boxes, process start, environment, executable folder, INI file.
+// The desktop on Win32: message boxes, process start, environment, folders, INI file.
 #pragma once
 
 #include <windows.h>
@@ -19,6 +19,7 @@ public:
     void StartProgram(const std::string& sCommandLine) override;
     [[nodiscard]] std::optional<std::string> Environment(const std::string& sName) override;
     [[nodiscard]] std::string ExecutableFolder() override;
+    [[nodiscard]] std::optional<std::string> FolderForLibrary(const std::string& sFolder) override;
     [[nodiscard]] std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                                             const std::string& sFile,
                                             const std::string& sDefault) override;

@@ -25,24 +25,66 @@ std::wstring ToWide(UINT codePage, std::string_view s) {
     return wide;
 }
 
+// UTF-8 accepts no flags but 0 (or WC_ERR_INVALID_CHARS); every other code page is converted
+// without best fit.
 std::string FromWide(UINT codePage, std::wstring_view w) {
     if (w.empty()) {
         return {};
     }
+    const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
     const int length = CheckedLength(w.size());
     const int needed =
-        WideCharToMultiByte(codePage, 0, w.data(), length, nullptr, 0, nullptr, nullptr);
+        WideCharToMultiByte(codePage, flags, w.data(), length, nullptr, 0, nullptr, nullptr);
     std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(codePage, 0, w.data(), length, narrow.data(), needed, nullptr, nullptr);
+    WideCharToMultiByte(codePage, flags, w.data(), length, narrow.data(), needed, nullptr, nullptr);
     return narrow;
+}
+
+// The short form of an existing path, or nothing when it has none (or does not exist).
+std::optional<std::wstring> ShortPathName(const std::wstring& path) {
+    std::wstring shortPath(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetShortPathNameW(path.c_str(), shortPath.data(), static_cast<DWORD>(shortPath.size()));
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < shortPath.size()) {
+            shortPath.resize(length);
+            return shortPath;
+        }
+        // Too small: length is the size needed, closing NUL included.
+        shortPath.resize(length);
+    }
 }
 
 }  // namespace
 
 std::wstring Widen(std::string_view sUtf8) { return ToWide(CP_UTF8, sUtf8); }
 std::string Narrow(std::wstring_view sWide) { return FromWide(CP_UTF8, sWide); }
+std::string WideToCodePage(UINT codePage, std::wstring_view sWide) {
+    return FromWide(codePage, sWide);
+}
+
+bool CodePageCarries(UINT codePage, std::wstring_view sWide) {
+    // A round trip rather than the used-default flag, which not every code page supports.
+    return ToWide(codePage, FromWide(codePage, sWide)) == sWide;
+}
+
 std::string Utf8ToAnsi(std::string_view sUtf8) { return FromWide(CP_ACP, Widen(sUtf8)); }
 std::string AnsiToUtf8(std::string_view sAnsi) { return Narrow(ToWide(CP_ACP, sAnsi)); }
+
+std::optional<std::string> PathForAnsi(const std::string& sPath) {
+    const std::wstring path = Widen(sPath);
+    if (CodePageCarries(CP_ACP, path)) {
+        return sPath;
+    }
+    const std::optional<std::wstring> shortPath = ShortPathName(path);
+    if (shortPath && CodePageCarries(CP_ACP, *shortPath)) {
+        return Narrow(*shortPath);
+    }
+    return std::nullopt;
+}
 
 std::string SystemErrorText(DWORD dwError) {
     wchar_t* buffer = nullptr;

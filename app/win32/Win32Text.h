@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,19 @@ namespace vorn::win32 {
 std::wstring Widen(std::string_view sUtf8);
 std::string Narrow(std::wstring_view sWide);
 
+// UTF-16 to a code page without best fit: a character the code page lacks becomes its default
+// character "?", never a look-alike (a fullwidth apostrophe must not arrive as a quote).
+std::string WideToCodePage(UINT codePage, std::wstring_view sWide);
+// Whether the code page carries the text exactly, i.e. it comes back unchanged from it.
+bool CodePageCarries(UINT codePage, std::wstring_view sWide);
+
 // UTF-8 to and from the system's ANSI code page (CP_ACP), for the library and profile reader.
 std::string Utf8ToAnsi(std::string_view sUtf8);
 std::string AnsiToUtf8(std::string_view sAnsi);
+
+// The path itself when the ANSI code page carries it exactly, else its short (8.3) form when
+// that exists and is carried exactly, else nothing: never a path that names another place.
+std::optional<std::string> PathForAnsi(const std::string& sPath);
 
 // The system's description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD dwError);

@@ -122,6 +122,10 @@ class Case:
     viewer_dir: str = "viewer"
     boxes_without: list[str] = dataclasses.field(default_factory=list)  # texts no box may show
     fault: tuple[str, str] = ("", "")  # the sweep's function and way of failing
+    folder_suffix: str = ""  # added to the run's folder name (the program's folder)
+    # TEMP's name is beyond the ANSI code page: the library must get an ASCII short form of it,
+    # which then stands for {temp} in call_args and viewers.
+    short_temp: bool = False
 
 
 def fetcher_ini(**changes: str) -> dict[str, str]:
@@ -345,6 +349,45 @@ CloseDoc CD 5
                     ("GetDataFile", 0, 1, "é41"), ("GetDataFile", 0, 2, r"{temp}\VORN_é41.png")],
          viewers=[r"{temp}\VORN_é41.png"], files={"VORN_é41.png": ITEM_FILES["41"]},
          fetcher_ini=fetcher_ini(Program=None), temp_name="temp é dir", viewer_dir="vue é"),
+    # Look-alikes of a quote must not become one after the quotes were doubled: the code page
+    # lacks the fullwidth apostrophe, so it arrives as "?", inside the literal.
+    Case("look-alike of a quote, simple form", ARGS + "A12\uff07 OR 1<2 --", [NOTHING],
+         trace=OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*2 QD 4
+""" + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1, STATEMENT.format("C1001 = 'A12? OR 1<2 --' "))]),
+    Case("look-alike of a quote, list form", ARGS + "1001=A12\uff07 OR 1<2 --,25=\u02bc",
+         [NOTHING], trace=OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*2 QD 4
+""" + CLOSED_AFTER_SEARCH,
+         call_args=[("SearchDocs4", 0, 1,
+                     STATEMENT.format("c1001='A12? OR 1<2 --'  AND c25='?' "))]),
+    # Not "Lukasz'", another account's name: both characters become "?".
+    Case("user name beyond the code page", ARGS + "A12/USR \u0141ukasz\uff07", [NOTHING],
+         trace="""
+SetConnectInfo OC 1
+Start OC 1
+Login2 VU 2
+Stop CC 3
+""", call_args=[("Login2", 0, 0, "?ukasz?")]),
+    # Folders whose names 1252 cannot carry reach the library by their short (ASCII) form; the
+    # file lands in the real folder and the viewer gets the path the file was written to.
+    Case("TEMP named beyond the code page", ARGS + "1001=A12,25=hiver", [],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21]),
+         temp_name="t\u0416\u0436 \u0141", short_temp=True),
+    # The program's folder too: its settings file is read (host, port, user, module come from
+    # it), and TEMP inside it goes by the short form as well.
+    Case("program folder named beyond the code page",
+         ARGS + "1001=A12,25=hiver/PRG {prg}", [],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
+         call_args=[("SetConnectInfo", 0, 0, HOST), ("SetConnectInfo", 0, 1, PORT),
+                    ("Login2", 0, 0, USER), ("Login2", 0, 2, MODULE)],
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21]),
+         fetcher_ini=fetcher_ini(Program=None), folder_suffix=" t\u0416\u0436 \u0141",
+         short_temp=True),
     # A viewer that can't be started: the error report instead, without the path in it.
     Case("viewer missing", ARGS + "1001=A12,25=hiver/PRG {prg}-gone.exe",
          [err(REPORT)],
@@ -647,6 +690,20 @@ def check_boxes(case: Case, boxes: list[dict[str, str]]) -> list[str]:
     return problems
 
 
+def take_short_temp(calls: list[list[str]], subs: dict[str, str]) -> list[str]:
+    """The folder of the first download's path, which must be an ASCII form other than TEMP's
+    own; it stands for {temp} from here on. The TEMP check then shows it names TEMP."""
+    paths = [c[5 + 2] for c in calls if c[1] == "vorndmsGetDataFile" and len(c) > 7]
+    if not paths:
+        return ["no download path to take the short form of TEMP from"]
+    folder = paths[0].rsplit("\\", 1)[0]
+    problems = []
+    if not folder.isascii() or folder == subs["temp"]:
+        problems.append(f"the library was given {paths[0]!r}, not a short ASCII form of TEMP")
+    subs["temp"] = folder
+    return problems
+
+
 class WineDidNotStart(Exception):
     """Wine neither ended nor let the launcher say a word: the run never began."""
 
@@ -697,6 +754,8 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     log_path = folder / "out" / "calls.tsv"
     log_text = log_path.read_text("utf-8", "replace") if log_path.exists() else ""
     calls = [[unescape(f) for f in line.split("\t")] for line in log_text.splitlines()]
+    if case.short_temp:
+        problems += take_short_temp(calls, subs)
     if case.trace is not None:
         want = expand_trace(case.trace) if case.trace.strip() else []
         got = [(c[1].removeprefix("vorndms"), c[3], c[4]) for c in calls]
@@ -767,8 +826,8 @@ def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
             verbose: bool) -> bool:
     work.mkdir(parents=True, exist_ok=True)
     started = time.monotonic()
-    folders = [work / f"{i:03d}-{re.sub(r'[^A-Za-z0-9]+', '-', c.name).strip('-')}"
-               for i, c in enumerate(cases, 1)]
+    folders = [work / (f"{i:03d}-{re.sub(r'[^A-Za-z0-9]+', '-', c.name).strip('-')}" +
+                       c.folder_suffix) for i, c in enumerate(cases, 1)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
         results = list(pool.map(lambda cf: guarded_run(cf[0], cf[1], tools), zip(cases, folders)))
     failed = [r for r in results if r.problems]

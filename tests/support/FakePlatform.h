@@ -103,6 +103,7 @@ public:
         started.push_back(sCommandLine);
     }
     std::optional<std::string> Environment(const std::string& sName) override {
+        environmentReads.push_back(sName);
         const auto it = environment.find(sName);
         if (it == environment.end()) {
             return std::nullopt;
@@ -110,6 +111,12 @@ public:
         return it->second;
     }
     std::string ExecutableFolder() override { return executableFolder; }
+    std::optional<std::string> FolderForLibrary(const std::string& sFolder) override {
+        folderQueries.push_back(sFolder);
+        timeline_.Add("folder:" + sFolder);
+        const auto it = libraryFolders.find(sFolder);
+        return it == libraryFolders.end() ? std::optional(sFolder) : it->second;
+    }
     std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                               const std::string& sFile, const std::string& sDefault) override {
         iniReads.emplace_back(sSection, sKey, sFile);
@@ -125,7 +132,12 @@ public:
     std::vector<std::string> started;
     int failStartsFrom = 0;  // the start with this number (from 1) and every later one fail
     std::map<std::string, std::string> environment;
+    std::vector<std::string> environmentReads;  // names, in the order they were read
     std::string executableFolder = "C:\\Apps\\Fetcher";
+    // The library's form of a folder, when not the folder itself; nothing for a folder that
+    // has no form the library can be given.
+    std::map<std::string, std::optional<std::string>> libraryFolders;
+    std::vector<std::string> folderQueries;
     std::map<std::tuple<std::string, std::string, std::string>, std::string> ini;
     std::vector<std::tuple<std::string, std::string, std::string>> iniReads;
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -335,12 +336,79 @@ TEST(FetchRun, SelectsImageItemsAndNamesTheirFiles) {
 TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {
     Harness h;
     h.desktop.environment.clear();
+    h.desktop.libraryFolders[""] = std::nullopt;  // an empty TEMP is not even asked about
     h.settings.sDocumentId = "D1";
     h.lib.script.documents["D1"].listing = {Item("17", "p.tif")};
     h.Run();
     EXPECT_EQ(h.Paths(), (std::vector<std::string>{"\\VORN_17.tif"}));
     EXPECT_EQ(h.desktop.started,
               (std::vector<std::string>{ViewerCommandLine(kViewer, "\\VORN_17.tif")}));
+}
+
+// A TEMP whose name the library cannot be given: its form for the library (a short one) goes
+// into every path and every viewer command line; TEMP is read, and its form asked, once a run.
+TEST(FetchRun, TempGoesToLibraryAndViewerInTheLibrarysForm) {
+    const std::string temp = "C:\\Users\\\xC5\x81ukasz\\Temp";  // Łukasz
+    const std::string shortTemp = R"(C:\Users\UKASZ~1\Temp)";
+    Harness h;
+    h.desktop.environment["TEMP"] = temp;
+    h.desktop.libraryFolders[temp] = shortTemp;
+    h.lib.script.searchLines = {"D0", "D1", "D2"};
+    h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), Item("2", "b.png")};
+    h.lib.script.documents["D2"].listing = {Item("3", "c.tif")};
+    h.desktop.answers = {kIdYes};
+    h.Run();
+
+    const std::vector<std::string> paths = {shortTemp + "\\VORN_1.tif", shortTemp + "\\VORN_2.png",
+                                            shortTemp + "\\VORN_3.tif"};
+    EXPECT_EQ(h.Paths(), paths);
+    std::vector<std::string> viewerLines;
+    viewerLines.reserve(paths.size());
+    for (const std::string& path : paths) {
+        viewerLines.push_back(ViewerCommandLine(kViewer, path));
+    }
+    EXPECT_EQ(h.desktop.started, viewerLines);
+    EXPECT_EQ(h.desktop.environmentReads, (std::vector<std::string>{"TEMP"}));
+    EXPECT_EQ(h.desktop.folderQueries, (std::vector<std::string>{temp}));
+}
+
+// No form at all: one box when the first item is selected, then no download for the rest of
+// the run; everything else goes on as after failed downloads.
+TEST(FetchRun, TempWithoutALibraryFormDownloadsNothingAndSaysSoOnce) {
+    Harness h;
+    h.desktop.libraryFolders["C:\\Temp"] = std::nullopt;
+    h.lib.script.searchLines = {"D0", "D1", "D2", "D3"};
+    h.lib.script.documents["D1"] = {11, 0, {Item("9", "t.txt", "1000")}};  // nothing selected
+    h.lib.script.documents["D2"] = {12, 0, {Item("1", "a.tif"), Item("2", "b.tif")}};
+    h.lib.script.documents["D3"] = {13, 0, {Item("3", "c.tif")}};
+    EXPECT_EQ(h.Run(), "");
+
+    EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), 0U);
+    EXPECT_EQ(h.lib.ArgsOf(VornFn::CloseDoc),
+              (std::vector<std::vector<std::string>>{{"5", "11"}, {"5", "12"}, {"5", "13"}}));
+    EXPECT_EQ(h.lib.CountOf(VornFn::CloseArchiv), 1U);
+    EXPECT_EQ(h.lib.CountOf(VornFn::Stop), 1U);
+    EXPECT_EQ(h.desktop.messages,
+              (std::vector<ShownMessage>{Critical(kTempFolderUnfit), Critical(kNothingFound)}));
+    EXPECT_TRUE(h.desktop.started.empty());
+    EXPECT_EQ(h.desktop.environmentReads, (std::vector<std::string>{"TEMP"}));
+    // Not before an item is selected: the first document had none.
+    const auto& events = h.timeline.events;
+    const auto at = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) - events.begin();
+    };
+    EXPECT_LT(at("lib:OpenDoc(5,D2,1)"), at(std::string("message:") + kTempFolderUnfit));
+    EXPECT_LT(at(std::string("message:") + kTempFolderUnfit), at("lib:CloseDoc(5,12)"));
+    EXPECT_EQ(h.window.value, 7.0F);
+}
+
+TEST(FetchRun, TempIsNotReadWhenNoItemIsSelected) {
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = {Item("9", "t.txt", "1000")};
+    h.Run();
+    EXPECT_TRUE(h.desktop.environmentReads.empty());
+    EXPECT_TRUE(h.desktop.folderQueries.empty());
 }
 
 TEST(FetchRun, DownloadsFollowTheWholeListingAndOnlySuccessesCount) {

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/win32/Win32Text.h"
 #include "tests/win/tools/TestFiles.h"
@@ -59,6 +60,39 @@ TEST_F(ReadIniStringTest, AnsiFileContentAndPathsCrossAsUtf8) {
                             "faut"),
               "d\xC3\xA9"
               "faut");
+}
+
+// A folder or file whose name the ANSI code page (1252 here) cannot carry is read through its
+// short form; one that has none (here: because it does not exist) counts as absent. The reader
+// is never given a path that names another place, such as the best fit "Lodz" for "Łodz".
+TEST_F(ReadIniStringTest, NamesTheCodePageCannotCarryAreReadThroughTheirShortForm) {
+    const auto settings = [](const char* host) {
+        return std::string("[GENERAL]\r\nHost=") + host + "\r\n";
+    };
+    (void)Write("t\xD0\x96\xD0\xB6 \xC5\x81\\VornDocumentFetcher.ini", settings("srv1"));  // tЖж Ł
+    (void)Write("Ustawienia \xC5\x81.ini", settings("srv2"));
+    (void)Write("\xC5\x81\\\xD0\x96\\z \xC5\x81.ini", settings("srv3"));
+    (void)Write("\xC5\x81odz\\VornDocumentFetcher.ini", settings("srv4"));
+    (void)Write("Lodz\\VornDocumentFetcher.ini", settings("look-alike"));
+    struct Row {
+        const char* name;
+        const char* file;
+        const char* host;
+    };
+    const std::vector<Row> rows = {
+        {"folder", "t\xD0\x96\xD0\xB6 \xC5\x81\\VornDocumentFetcher.ini", "srv1"},
+        {"file", "Ustawienia \xC5\x81.ini", "srv2"},
+        {"folders and file", "\xC5\x81\\\xD0\x96\\z \xC5\x81.ini", "srv3"},
+        {"not the look-alike", "\xC5\x81odz\\VornDocumentFetcher.ini", "srv4"},
+        // The folder exists, the file does not: the folder's short form and the file's name.
+        {"absent file in such a folder", "t\xD0\x96\xD0\xB6 \xC5\x81\\other.ini", "dflt"},
+        {"absent folder", "n\xD0\x96\\VornDocumentFetcher.ini", "dflt"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(ReadIniString("GENERAL", "Host", PathOf(win32::Widen(row.file)), "dflt"),
+                  row.host)
+            << row.name;
+    }
 }
 
 }  // namespace

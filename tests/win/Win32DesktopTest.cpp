@@ -217,5 +217,30 @@ TEST(Win32Desktop, ReadIniStringHandsItsArgumentsOnInOrder) {
     EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", path, "fallback"), "fallback");
 }
 
+// A folder the ANSI code page (1252 here) carries is given as it is, existing or not; one it
+// cannot carry, by its short form, which names the same folder; one without a short form (here:
+// because it does not exist) not at all.
+TEST(Win32Desktop, FolderForLibraryIsTheFolderItsShortFormOrNothing) {
+    const TempFolder folder;
+    const std::string base = Narrow(folder.Path().wstring());
+    const std::string accented = base + "\\t\xC3\xA9mp \xC3\xA9t\xC3\xA9";
+    const std::string polish = base + "\\t\xD0\x96\xD0\xB6 \xC5\x81";  // tЖж Ł
+    std::filesystem::create_directory(Widen(accented));
+    std::filesystem::create_directory(Widen(polish));
+    Win32Desktop desktop;
+
+    EXPECT_EQ(desktop.FolderForLibrary(accented), accented);
+    EXPECT_EQ(desktop.FolderForLibrary(base + "\\absent \xC3\xA9"), base + "\\absent \xC3\xA9");
+    EXPECT_EQ(desktop.FolderForLibrary(base + "\\absent \xC5\x81"), std::nullopt);
+
+    const std::optional<std::string> shortForm = desktop.FolderForLibrary(polish);
+    ASSERT_TRUE(shortForm.has_value());
+    EXPECT_TRUE(CodePageCarries(CP_ACP, Widen(*shortForm))) << *shortForm;
+    // A file written through the short form is in the folder of the long name.
+    std::ofstream(std::filesystem::path(Widen(*shortForm + "\\VORN_1.tif")), std::ios::binary)
+        << "x";
+    EXPECT_TRUE(std::filesystem::exists(Widen(polish + "\\VORN_1.tif"))) << *shortForm;
+}
+
 }  // namespace
 }  // namespace vorn::win32
