@@ -54,7 +54,8 @@ public:
     [[nodiscard]] virtual std::optional<std::string> Environment(const std::string& sName) = 0;
     // The executable's folder as the platform reports it, without a trailing separator.
     [[nodiscard]] virtual std::string ExecutableFolder() = 0;
-    // mdlRegistry.ReadIniString: never fails; any failure inside gives the empty text.
+    // The settings-file reader (on Windows, mdlRegistry::ReadIniString in app/win32): never
+    // fails; any failure inside gives the empty text.
     [[nodiscard]] virtual std::string ReadIniString(const std::string& sSection,
                                                     const std::string& sKey,
                                                     const std::string& sFile,
