@@ -1,4 +1,5 @@
 # Sourced: the one way a Wine prefix is made and served, for every script and test that uses Wine.
+# shellcheck shell=bash
 #
 #   vorn_wine_env PREFIX          the environment of PREFIX (exported), nothing started
 #   vorn_wine_prefix PREFIX [DPI] that; the prefix created once, a persistent server running, the
