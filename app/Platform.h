@@ -58,7 +58,8 @@ public:
     // carries its name exactly, else its short form when that is carried exactly, else nothing.
     [[nodiscard]] virtual std::optional<std::string> FolderForLibrary(
         const std::string& sFolder) = 0;
-    // mdlRegistry.ReadIniString: never fails; any failure inside gives the empty text.
+    // The settings-file reader (on Windows, mdlRegistry::ReadIniString in app/win32): never
+    // fails; any failure inside gives the empty text.
     [[nodiscard]] virtual std::string ReadIniString(const std::string& sSection,
                                                     const std::string& sKey,
                                                     const std::string& sFile,

@@ -3,15 +3,15 @@
 
 #include <string>
 
-#include "fetch/FetchRun.h"
+#include "app/Platform.h"
 
 namespace vorn {
 
-void RunDriver(std::string_view sArguments, LaunchSettings& settings, StatusWindow& window,
+void RunDriver(const RunProcedure& fillSettings, const RunProcedure& getVornArchiveImage,
                Desktop& desktop) {
-    std::string result = FillSettings(sArguments, settings, desktop);
+    std::string result = fillSettings();
     if (result.empty()) {
-        result = GetVornArchiveImage(settings, window, desktop);
+        result = getVornArchiveImage();
     }
     if (!result.empty()) {
         ShowCritical(desktop, result);

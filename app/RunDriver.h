@@ -1,16 +1,19 @@
 // The run as the window's activation handler carries it out, minus unloading the window.
 #pragma once
 
-#include <string_view>
+#include <functional>
+#include <string>
 
-#include "app/LaunchSettings.h"
 #include "app/Platform.h"
 
 namespace vorn {
 
-// FillSettings, then GetVornArchiveImage when nothing is missing; shows any returned text in the
+// The window's two procedures, each returning its result text.
+using RunProcedure = std::function<std::string()>;
+
+// fillSettings, then getVornArchiveImage when nothing is missing; shows any returned text in the
 // critical message box. The caller unloads the window afterwards.
-void RunDriver(std::string_view sArguments, LaunchSettings& settings, StatusWindow& window,
+void RunDriver(const RunProcedure& fillSettings, const RunProcedure& getVornArchiveImage,
                Desktop& desktop);
 
 }  // namespace vorn

@@ -123,6 +123,12 @@ public:
         }
     }
 
+    // A line in the section that holds no "=" at all: neither key nor value can be read.
+    void NoEquals(std::size_t line) {
+        line_ = line;
+        Bad("the line has no \"=\"");
+    }
+
     void Bad(const std::string& what) {
         if (s_.error.empty()) {
             s_.error = std::string(kSettingsFileName) + " line " + std::to_string(line_) + ": " +
@@ -225,7 +231,7 @@ Settings ParseSettings(std::string_view iniText, const std::filesystem::path& in
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
-            reader.Apply({}, {}, lineNumber);
+            reader.NoEquals(lineNumber);
             continue;
         }
         std::string_view value = TrimBlanks(line.substr(equals + 1));

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 # The Windows programs need a display; Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  exec scripts/with-display.sh "$0" "$@"
 fi
 
 prefix="${VORN_BENCH_BUILD:-build/bench}"
@@ -45,10 +45,7 @@ for n in 1000 10000 30000; do
 done
 
 echo "== Wine prefix and the archive of 20 documents x 5 items" >&2
-# Its "wineserver -p" fails when a server for the prefix is running already, which is fine.
-set +e
 . scripts/wine-env.sh "$win32"
-set -e
 # Without a window manager Wine waits 2 s for one at every window's unmapping; unmanaged
 # windows need none, which is what a desktop with a window manager costs.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

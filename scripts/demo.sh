@@ -20,7 +20,7 @@ if [ -z "${VORN_DEMO_INNER:-}" ]; then
   export VORN_DEMO_INNER=1
   if [ -z "${DISPLAY:-}" ] || [ -n "${VORN_DEMO_XVFB:-}" ]; then
     # The screen is the virtual desktop's size; Wine meets this display from its first process.
-    VORN_DEMO_HEADLESS=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+    VORN_DEMO_HEADLESS=1 exec scripts/with-display.sh -n -s 1024x768 "$0" "$@"
   fi
   exec "$0" "$@"
 fi
@@ -54,12 +54,10 @@ fill demo/ini/VornDocumentFetcher.ini.in "$program/VornDocumentFetcher.ini"
 fill demo/ini/vorndmsclntlib.ini.in "$program/vorndmsclntlib.ini"
 
 # ---- Wine: a prefix of the demo's own, every window in one virtual desktop, TEMP ours.
-export WINEPREFIX="$demo/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating Wine prefix $WINEPREFIX (once)"
-  timeout 300 wineboot -i >/dev/null 2>&1 || true
-fi
-timeout 60 wineserver -w || true
+. scripts/wine-prefix.sh
+vorn_wine_env "$demo/wineprefix"
+trap vorn_wine_stop EXIT
+vorn_wine_prefix "$WINEPREFIX"
 cat >"$demo/settings.reg" <<EOF
 REGEDIT4
 
@@ -76,11 +74,9 @@ EOF
 timeout 60 wine regedit /S "$(windows "$demo/settings.reg")" </dev/null >/dev/null 2>&1 ||
   fail "could not write the Wine settings"
 # The desktop and the environment take effect for processes of a fresh server.
-timeout 60 wineserver -k 2>/dev/null || true
+vorn_wine_stop
 timeout 60 wineserver -w || true
-cleanup() { wineserver -k 2>/dev/null || true; }
-trap cleanup EXIT
-wineserver -p
+vorn_wine_prefix "$WINEPREFIX"
 
 export VORN_VIEWER_LOG="$demo/viewers.log"
 rm -f "$VORN_VIEWER_LOG"

@@ -2,10 +2,11 @@
 # Installs the Debian packages the build, the tests and the demo need, when any is missing.
 set -euo pipefail
 
+# fonts-wine: Wine's own fonts; without them its caption buttons draw as letters.
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 xvfb xauth x11-utils imagemagick zip unzip python3
+          wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip python3
           libbenchmark-dev hyperfine time wixl msitools osslsigncode openssl)
 
 missing=()

@@ -34,22 +34,16 @@ exe="$build/app/win32/VornDocumentFetcher.exe"
 mkdir -p build/screenshots
 out="$PWD/build/screenshots/$name.png"
 
-# The screen is exactly the virtual desktop's size, so the root window is the desktop.
+# A screen of its own, exactly the virtual desktop's size, so the root window is the desktop.
 if [ -z "${VORN_SCREENSHOT_XVFB:-}" ]; then
-  VORN_SCREENSHOT_XVFB=1 exec xvfb-run -a -s "-screen 0 800x600x24" "$0" \
+  VORN_SCREENSHOT_XVFB=1 exec scripts/with-display.sh -n -s 800x600 "$0" \
     -b "$build" -d "$dpi" -w "$wait" -o "$name" ${arguments:+"$arguments"}
 fi
 
-WINEPREFIX="$(cd "$build" && pwd)/wineprefix-screenshot"
-export WINEPREFIX
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  echo "Creating Wine prefix $WINEPREFIX"
-  wineboot -i >/dev/null 2>&1 || true
-  wineserver -w
-fi
-trap 'wineserver -k 2>/dev/null || true' EXIT
-wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+. scripts/wine-prefix.sh
+vorn_wine_env "$(cd "$build" && pwd)/wineprefix-screenshot"
+trap vorn_wine_stop EXIT
+vorn_wine_prefix "$WINEPREFIX" "$dpi"
 
 exe_windows="Z:$(cd "$(dirname "$exe")" && pwd)/VornDocumentFetcher.exe"
 set -f

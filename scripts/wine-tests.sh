@@ -1,12 +1,45 @@
 #!/usr/bin/env bash
 # Runs the cross-built test trees under Wine, in one prefix with a persistent wine server.
 # Expects a display (scripts/with-display.sh provides one) and the trees already built.
+# Usage: scripts/wine-tests.sh PRESET...   (win32, win64: the trees build/PRESET)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The trees share one prefix, build/wineprefix; the 144 dpi tests make their own in each tree.
 . scripts/wine-env.sh build
-trap vorn_wine_stop EXIT
+
+# The tests of a tree's last CTest run that failed at first and then passed, one per line.
+passed_on_retry() {
+  awk '
+    /^Output:$/ { in_output = 1; next }
+    /<end of output>$/ { in_output = 0; next }
+    in_output { next }
+    /^[0-9]+\/[0-9]+ Test: / { name = $0; sub(/^[0-9]+\/[0-9]+ Test: /, "", name) }
+    /^Test time = / { status_follows = 1; next }
+    status_follows && !/^-+$/ {
+      if ($0 == "Test Passed.") passed[name] = 1; else failed[name] = 1
+      status_follows = 0
+    }
+    END { for (n in passed) if (n in failed) print n }
+  ' "$1/Testing/Temporary/LastTest.log" 2>/dev/null | sort
+}
+ran=()
+summary() {
+  local preset tests found=""
+  for preset in "${ran[@]}"; do
+    tests="$(passed_on_retry "build/$preset")"
+    [ -n "$tests" ] || continue
+    [ -n "$found" ] || echo "== Wine tests that passed only on their second try:"
+    found=1
+    sed "s/^/  $preset: /" <<<"$tests"
+  done
+}
+finish() { summary; vorn_wine_stop; }
+trap finish EXIT
+
 # Wine under load now and then loses a process or a desktop of its own making; a test that
-# fails is run once more, so only a failure that repeats fails the run (CTest reports both).
+# fails is run once more, so only a failure that repeats fails the run. One that passes only
+# then is listed at the end, so that an intermittent fault is seen.
 for preset in "$@"; do
+  ran+=("$preset")
   ctest --preset "$preset" --repeat until-pass:2
 done

@@ -14,7 +14,6 @@
 #include "app/win32/Resources.h"
 #include "app/win32/Win32Text.h"
 #include "fetch/FetchRun.h"
-#include "fetch/SearchStatement.h"
 
 namespace vorn::win32 {
 namespace {
@@ -190,13 +189,10 @@ std::string frmMain::GetVornArchiveImage() {
     return vorn::GetVornArchiveImage(settings_, *this, desktop_);
 }
 
-std::string frmMain::BuildCondition(std::string_view sQuery) {
-    return vorn::BuildCondition(sQuery);
-}
-
 void frmMain::Form_Activate() {
     try {
-        RunDriver(arguments_, settings_, *this, desktop_);
+        RunDriver([this] { return FillSettings(arguments_); },
+                  [this] { return GetVornArchiveImage(); }, desktop_);
     } catch (...) {
         // The procedures report their own failures; nothing may unwind through the window
         // procedure, so whatever still escapes is reported the same way before unloading.

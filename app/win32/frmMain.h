@@ -56,9 +56,10 @@ public:
     void LetRepaint() override;
 
 private:
+    // The run's two procedures over the window's settings; Form_Activate calls them in turn.
+    // BuildCondition has no wrapper here: the fetch run's body calls it (fetch/SearchStatement.h).
     std::string FillSettings(std::string_view sArguments);
     std::string GetVornArchiveImage();
-    static std::string BuildCondition(std::string_view sQuery);
 
     void Form_Activate();
 

@@ -501,6 +501,7 @@ TEST_F(LocalArchiveTest, BadSettingsMakeConnectingFail) {
     };
     for (const Case& c : {
              Case{"Hots=x", "line 11: unknown key \"Hots\"."},
+             Case{"Host", "line 11: the line has no \"=\"."},
              Case{"Port=abc", "line 11: \"abc\" is not a number from 0 to 65535."},
              Case{"vorndmsOpen.Result=-1",
                   "line 11: no library function is named \"vorndmsOpen\"."},

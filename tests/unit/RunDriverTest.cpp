@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/LaunchSettings.h"
+#include "fetch/FetchRun.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeVornLibrary.h"
 #include "tests/support/ProgramBoxes.h"
@@ -17,6 +19,13 @@ const std::string kComplete =
     "/HST srv1/PRT 4711/USR clerk/PWD secret/MDL DMS/QRY A12/ARC FACT/DOC D1"
     "/PRG C:\\Tools\\view.exe";
 
+// Drives the run as the window does: its two procedures over one set of settings.
+void Drive(std::string_view sArguments, LaunchSettings& settings, StatusWindow& window,
+           Desktop& desktop) {
+    RunDriver([&] { return FillSettings(sArguments, settings, desktop); },
+              [&] { return GetVornArchiveImage(settings, window, desktop); }, desktop);
+}
+
 struct Harness {
     Timeline timeline;
     FakeStatusWindow window{timeline};
@@ -25,7 +34,7 @@ struct Harness {
     LaunchSettings settings;
 
     Harness() { desktop.environment["TEMP"] = "C:\\Temp"; }
-    void Run(const std::string& sArguments) { RunDriver(sArguments, settings, window, desktop); }
+    void Run(const std::string& sArguments) { Drive(sArguments, settings, window, desktop); }
 };
 
 TEST(RunDriver, MissingSettingsAreListedInOneBoxAndNothingElseHappens) {
@@ -71,7 +80,7 @@ TEST(RunDriver, ShowsTheSettingsErrorReportAndDoesNotFetch) {
     NoFolderDesktop desktop(timeline);
     FakeVornLibrary lib(timeline);
     LaunchSettings settings;
-    RunDriver("/QRY A12", settings, window, desktop);
+    Drive("/QRY A12", settings, window, desktop);
     EXPECT_EQ(desktop.messages,
               (std::vector<ShownMessage>{
                   Critical("Function: FillSettings\r\nNumber: 7\r\nDescription: Out of memory")}));
