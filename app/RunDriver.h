@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "app/Platform.h"
+#include "core/Platform.h"
 
 namespace vorn {
 

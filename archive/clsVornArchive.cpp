@@ -227,19 +227,6 @@ std::string clsVornArchive::GetLastErrorMessage() {
     return text;
 }
 
-std::vector<std::string> SplitTabFields(std::string_view sLine) {
-    std::vector<std::string> fields;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t tab = sLine.find('\t', start);
-        fields.emplace_back(sLine.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) {
-            return fields;
-        }
-        start = tab + 1;
-    }
-}
-
 std::string clsVornArchive::GetNextLine() {
     std::string line = ReplyText<VornFn::GetNextLine2>();
     line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());

@@ -32,7 +32,4 @@ public:
     std::string GetNextLine();
 };
 
-// Result lines hold fields separated by tabs; every tab counts, so empty fields keep their places.
-std::vector<std::string> SplitTabFields(std::string_view sLine);
-
 }  // namespace vorn

@@ -18,6 +18,7 @@
 
 #include "archive/VornLibrary.h"
 #include "archive/clsVornArchive.h"
+#include "core/Text.h"
 #include "fetch/SearchStatement.h"
 
 namespace {

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "app/Platform.h"
 #include "app/win32/Win32Desktop.h"
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
 #include "archive/win32/Win32VornModule.h"
+#include "core/Platform.h"
 #include "fetch/FetchRun.h"
 
 namespace {

@@ -26,3 +26,12 @@ function(vorn_add_gtest target)
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30)
   endif()
 endfunction()
+
+# A small Windows helper program (tools/, test stand-ins): wide entry point, the project's
+# headers and the shared Win32 support.
+function(vorn_tool target source)
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE vorn_win32_support)
+  target_link_options(${target} PRIVATE -municode)
+  vorn_warnings(${target})
+endfunction()

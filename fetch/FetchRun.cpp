@@ -9,8 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/ErrorReport.h"
 #include "archive/clsVornArchive.h"
+#include "core/ErrorReport.h"
+#include "core/Text.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
 

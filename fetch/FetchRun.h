@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "app/LaunchSettings.h"
-#include "app/Platform.h"
+#include "core/LaunchSettings.h"
+#include "core/Platform.h"
 
 namespace vorn {
 

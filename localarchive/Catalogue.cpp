@@ -7,7 +7,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "archive/clsVornArchive.h"
+#include "core/Text.h"
 #include "localarchive/SearchParser.h"
 
 namespace vorn::local {

@@ -8,6 +8,8 @@
 #include <limits>
 #include <utility>
 
+#include "core/Text.h"
+
 namespace vorn::local {
 namespace {
 

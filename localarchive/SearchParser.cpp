@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/Text.h"
+
 namespace vorn::local {
 namespace {
 
@@ -23,8 +25,6 @@ bool IsWordChar(char c) {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Words that can't name a column or table, so "where order by" stops at "order".
 constexpr std::array<std::string_view, 16> kReserved = {
@@ -229,18 +229,6 @@ private:
 };
 
 }  // namespace
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i])) {
-            return false;
-        }
-    }
-    return true;
-}
 
 SearchParse ParseSearchStatement(std::string_view sText) {
     Tokens tokens = Tokenize(sText);

@@ -31,6 +31,4 @@ struct SearchParse {
 // Texts are UTF-8; keywords and qualifiers compare without regard to ASCII case.
 SearchParse ParseSearchStatement(std::string_view sText);
 
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace vorn::local

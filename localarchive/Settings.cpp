@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <limits>
 
+#include "core/Text.h"
+
 #include "localarchive/Catalogue.h"
 #include "localarchive/SearchParser.h"
 

@@ -116,13 +116,13 @@ fi
 # The question: msgbox_answer waits for it and reports it, but leaves it open when asked for a
 # button that a Yes/No box lacks; the picture is taken, then Yes is pressed (or you press it).
 status=0
-timeout 90 wine "$build/tests/win/msgbox_answer.exe" --timeout-ms 60000 TRYAGAIN \
+timeout 90 wine "$build/tools/msgbox_answer.exe" --timeout-ms 60000 TRYAGAIN \
   </dev/null >"$demo/question.out" 2>/dev/null || status=$?
 if [ "$status" -ne 3 ]; then diagnose; fail "no question came (msgbox_answer ended with $status)"; fi
 sleep 0.5
 shot question
 if [ -n "$headless" ]; then
-  timeout 60 wine "$build/tests/win/msgbox_answer.exe" YES </dev/null >"$demo/answer.out" \
+  timeout 60 wine "$build/tools/msgbox_answer.exe" YES </dev/null >"$demo/answer.out" \
     2>/dev/null || fail "the question could not be answered"
 else
   echo "  answer the question in the Wine desktop window (Yes shows both invoices)"

@@ -4,6 +4,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build/native}"
 
+# Includes run down the layers only.
+python3 scripts/check-layers.py
+
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD/build/release-test"
-answer="$PWD/build/win32/tests/win/msgbox_answer.exe"
+answer="$PWD/build/win32/tools/msgbox_answer.exe"
 [ -f "$answer" ] || { echo "test-release: build the win32 tree first ($answer)" >&2; exit 1; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 rm -rf "$root"

@@ -3,10 +3,10 @@
 
 #include <cstdint>
 
-#include "app/ErrorReport.h"
-#include "app/win32/Handles.h"
-#include "app/win32/Win32Text.h"
 #include "app/win32/mdlRegistry.h"
+#include "core/ErrorReport.h"
+#include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
 
 namespace vorn::win32 {
 namespace {

@@ -1,14 +1,14 @@
 // Entry point of the Windows program: library source, desktop, frmMain and its message loop.
 #include <windows.h>
 
-#include "app/ErrorReport.h"
-#include "app/Platform.h"
 #include "app/win32/CommandLine.h"
 #include "app/win32/Win32Desktop.h"
-#include "app/win32/Win32Text.h"
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
 #include "archive/win32/Win32VornModule.h"
+#include "core/ErrorReport.h"
+#include "core/Platform.h"
+#include "core/win32/Win32Text.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int nCmdShow) {

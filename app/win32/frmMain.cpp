@@ -9,10 +9,10 @@
 #include <optional>
 #include <utility>
 
-#include "app/ErrorReport.h"
 #include "app/RunDriver.h"
 #include "app/win32/Resources.h"
-#include "app/win32/Win32Text.h"
+#include "core/ErrorReport.h"
+#include "core/win32/Win32Text.h"
 #include "fetch/FetchRun.h"
 
 namespace vorn::win32 {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "app/LaunchSettings.h"
-#include "app/Platform.h"
+#include "app/FillSettings.h"
+#include "core/Platform.h"
 
 namespace vorn::win32 {
 

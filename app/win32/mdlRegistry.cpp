@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "app/win32/Win32Text.h"
+#include "core/win32/Win32Text.h"
 
 namespace vorn::mdlRegistry {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <windows.h>
 
-#include "app/win32/Handles.h"
-#include "app/win32/Win32Text.h"
+#include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
 
 namespace vorn::win32 {
 namespace {

@@ -15,7 +15,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/win32/Handles.h"
+#include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
 #include "demo/viewer/ImageDecoder.h"
 
 namespace {
@@ -24,29 +25,6 @@ constexpr wchar_t kClassName[] = L"VornDemoViewer";
 constexpr wchar_t kProgramName[] = L"Demo Viewer";
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr int kMargin = 12;
-
-std::string ToUtf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(std::max(needed, 0)), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    return out;
-}
-
-std::wstring ToWide(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(std::max(needed, 0)), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), needed);
-    return out;
-}
 
 std::wstring Environment(const wchar_t* name) {
     std::wstring value(32768, L'\0');
@@ -148,7 +126,7 @@ void AppendLog(const std::wstring& commandLine, const Picture& picture) {
     if (!log) {
         return;
     }
-    const std::string line = ToUtf8(commandLine) + "\t" + Outcome(picture) + "\n";
+    const std::string line = vorn::win32::Narrow(commandLine) + "\t" + Outcome(picture) + "\n";
     DWORD written = 0;
     WriteFile(log.get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
@@ -180,7 +158,7 @@ void Paint(HWND hwnd, const Picture& picture) {
                       image->bgrx.data(), &info, DIB_RGB_COLORS, SRCCOPY);
     } else {
         const std::wstring text =
-            L"Cannot show " + picture.path + L":\n" + ToWide(picture.decoded.error);
+            L"Cannot show " + picture.path + L":\n" + vorn::win32::Widen(picture.decoded.error);
         RECT room{client.left + kMargin, client.top + kMargin, client.right - kMargin,
                   client.bottom - kMargin};
         SetBkMode(dc, TRANSPARENT);

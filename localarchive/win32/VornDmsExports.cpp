@@ -11,35 +11,10 @@
 #include <type_traits>
 
 #include "archive/VornLibrary.h"
+#include "core/win32/Win32Text.h"
 #include "localarchive/LocalArchive.h"
 
 namespace {
-
-std::wstring ToWide(UINT codePage, std::string_view s) {
-    if (s.empty() || s.size() > 0x7FFFFFFF) {
-        return {};
-    }
-    const int length = static_cast<int>(s.size());
-    const int needed = MultiByteToWideChar(codePage, 0, s.data(), length, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(codePage, 0, s.data(), length, wide.data(), needed);
-    return wide;
-}
-
-std::string FromWide(UINT codePage, std::wstring_view w) {
-    if (w.empty() || w.size() > 0x7FFFFFFF) {
-        return {};
-    }
-    const int length = static_cast<int>(w.size());
-    const int needed =
-        WideCharToMultiByte(codePage, 0, w.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string narrow(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(codePage, 0, w.data(), length, narrow.data(), needed, nullptr, nullptr);
-    return narrow;
-}
-
-std::string AnsiToUtf8(std::string_view s) { return FromWide(CP_UTF8, ToWide(CP_ACP, s)); }
-std::string Utf8ToAnsi(std::string_view s) { return FromWide(CP_ACP, ToWide(CP_UTF8, s)); }
 
 // The settings file lies beside this DLL, wherever the process loaded it from.
 std::filesystem::path OwnFolder() {
@@ -92,7 +67,7 @@ std::string WindowText(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     const int length = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
     text.resize(static_cast<std::size_t>(std::max(length, 0)));
-    return FromWide(CP_UTF8, text);
+    return vorn::win32::Narrow(text);
 }
 
 // The calling process's fetcher window: its status label and progress position.
@@ -115,7 +90,8 @@ vorn::local::WindowState ReadFetcherWindow() {
 // A DLL standing in for a stateful library: its state is one object for the process.
 vorn::local::LocalArchiveLibrary& Library() {
     static vorn::local::LocalArchiveLibrary library(vorn::local::Environment{
-        OwnFolder() / vorn::local::kSettingsFileName, AnsiToUtf8, Utf8ToAnsi, ReadFetcherWindow});
+        OwnFolder() / vorn::local::kSettingsFileName, vorn::win32::AnsiToUtf8,
+        vorn::win32::Utf8ToAnsi, ReadFetcherWindow});
     return library;
 }
 

@@ -38,8 +38,8 @@
 #include <utility>
 #include <vector>
 
-#include "app/win32/Handles.h"
-#include "tests/win/tools/MessageBoxProbe.h"
+#include "core/win32/Handles.h"
+#include "tools/MessageBoxProbe.h"
 
 namespace vorn::test {
 namespace {
@@ -102,7 +102,7 @@ std::optional<std::wstring> ReadArgumentText(const std::wstring& path) {
         return std::nullopt;
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return FromUtf8(bytes);
+    return Widen(bytes);
 }
 
 bool ProcessEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }

@@ -25,10 +25,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ErrorReport.h"
-#include "app/LaunchSettings.h"
-#include "app/Platform.h"
+#include "app/FillSettings.h"
 #include "archive/VornLibrary.h"
+#include "core/ErrorReport.h"
+#include "core/Platform.h"
 #include "fetch/FetchRun.h"
 #include "fetch/SearchStatement.h"
 #include "tests/fuzz/FuzzSupport.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "app/LaunchSettings.h"
+#include "app/FillSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/FakePlatform.h"
 

@@ -14,8 +14,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/win32/Win32Text.h"
 #include "archive/VornLibrary.h"
+#include "core/win32/Win32Text.h"
 #include "fetch/SearchStatement.h"
 #include "tests/support/TempFolder.h"
 

@@ -8,8 +8,8 @@
 #include <tuple>
 #include <vector>
 
-#include "app/ErrorReport.h"
-#include "app/Platform.h"
+#include "core/ErrorReport.h"
+#include "core/Platform.h"
 
 namespace vorn::test {
 

@@ -1,5 +1,5 @@
 // The error report's exact form, shared by both procedures that return one.
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <gtest/gtest.h>
 

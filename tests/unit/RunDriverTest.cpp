@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LaunchSettings.h"
+#include "app/FillSettings.h"
 #include "fetch/FetchRun.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/FakeVornLibrary.h"

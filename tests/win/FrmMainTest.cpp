@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorReport.h"
 #include "app/win32/Resources.h"
-#include "app/win32/Win32Text.h"
+#include "core/ErrorReport.h"
+#include "core/win32/Win32Text.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ProgramBoxes.h"
 

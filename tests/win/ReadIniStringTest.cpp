@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/win32/Win32Text.h"
-#include "tests/win/tools/TestFiles.h"
+#include "core/win32/Win32Text.h"
+#include "tests/win/TestFiles.h"
 
 namespace vorn::mdlRegistry {
 namespace {

@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorReport.h"
-#include "app/win32/Handles.h"
-#include "app/win32/Win32Text.h"
+#include "core/ErrorReport.h"
+#include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
 #include "fetch/ViewerHandOff.h"
-#include "tests/win/tools/TestFiles.h"
+#include "tests/win/TestFiles.h"
 
 namespace vorn::win32 {
 namespace {

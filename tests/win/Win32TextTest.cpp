@@ -1,6 +1,6 @@
 // UTF-8 survives the round trips through UTF-16 and the ANSI code page of the test prefix, and
 // the conversion towards a code page never makes a look-alike out of a character it lacks.
-#include "app/win32/Win32Text.h"
+#include "core/win32/Win32Text.h"
 
 #include <gtest/gtest.h>
 

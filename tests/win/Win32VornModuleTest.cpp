@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/win32/Win32Text.h"
 #include "archive/VornLibrary.h"
 #include "archive/clsVornArchive.h"
-#include "tests/win/tools/TestFiles.h"
+#include "core/win32/Win32Text.h"
+#include "tests/win/TestFiles.h"
 
 namespace vorn::win32 {
 namespace {

@@ -1,7 +1,5 @@
 # Helper programs and fixture DLLs for the desktop and loader tests, and the tests built on them.
 
-# Answers message boxes of any process and reports them; whole-program tests drive it too.
-vorn_test_tool(msgbox_answer ${CMAKE_CURRENT_LIST_DIR}/tools/msgbox_answer.cpp)
 
 # Stand-ins for the archive client library, named apart from vorndmsclntlib.dll so that the
 # standard DLL search never finds them beside the test program; tests copy them in place.
@@ -18,7 +16,10 @@ vorn_fixture_library(fixture_vornlib_full)
 vorn_fixture_library(fixture_vornlib_noopendoc WITHOUT vorndmsOpenDoc)
 
 # Stand-in for the viewer: records its command line and how it was shown.
-vorn_test_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
+vorn_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
-# win_tests finds these beside itself.
+# win_tests finds these beside itself; msgbox_answer is built in tools/ and copied in.
 add_dependencies(win_tests msgbox_answer print_cmdline fixture_vornlib_full fixture_vornlib_noopendoc)
+add_custom_command(TARGET win_tests POST_BUILD
+                   COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:msgbox_answer>
+                           $<TARGET_FILE_DIR:win_tests>)

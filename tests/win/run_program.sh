@@ -2,13 +2,13 @@
 # Runs a copy of VornDocumentFetcher.exe under Wine with a marker client library beside it,
 # checks its window while its message box is up, answers the box, and checks how it ended.
 #
-# Usage: run_program.sh TOOLS_DIR EXE WORK_DIR DPI ARGUMENT_TEXT EXPECTED_PROMPT
+# Usage: run_program.sh TOOLS_DIR MARKER_DLL EXE WORK_DIR DPI ARGUMENT_TEXT EXPECTED_PROMPT
 #
-# TOOLS_DIR holds window_probe.exe, msgbox_answer.exe, load_library.exe and marker_vornlib.dll.
+# TOOLS_DIR holds window_probe.exe, msgbox_answer.exe and load_library.exe (tools/).
 # EXPECTED_PROMPT is the box's prompt as msgbox_answer escapes it (CR as \r, LF as \n).
 # The Wine prefix is the one in WINEPREFIX, its server already running.
 set -euo pipefail
-tools="$1" exe="$2" work="$3" dpi="$4" arguments="$5" prompt="$6"
+tools="$1" marker="$2" exe="$3" work="$4" dpi="$5" arguments="$6" prompt="$7"
 
 windows_path() { local p; p="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; printf 'Z:%s' "${p//\//\\}"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -17,7 +17,7 @@ rm -rf "$work"
 mkdir -p "$work"
 cp "$exe" "$work/VornDocumentFetcher.exe"
 # Found first by the DLL search, were anything to load the client library.
-cp "$tools/marker_vornlib.dll" "$work/vorndmsclntlib.dll"
+cp "$marker" "$work/vorndmsclntlib.dll"
 
 wine "$tools/window_probe.exe" "$(windows_path "$work/VornDocumentFetcher.exe")" "$arguments" \
   >"$work/probe.out" 2>"$work/probe.err" </dev/null &

@@ -4,8 +4,6 @@
 # (common controls 6 and DPI awareness), so that the window is the program's.
 target_link_libraries(win_tests PRIVATE vorn_resources)
 
-vorn_test_tool(window_probe ${CMAKE_CURRENT_LIST_DIR}/tools/window_probe.cpp)
-vorn_test_tool(load_library ${CMAKE_CURRENT_LIST_DIR}/tools/load_library.cpp)
 
 # Named apart from vorndmsclntlib.dll; run_program.sh copies it beside the program as that.
 add_library(marker_vornlib SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/marker_vornlib.cpp)
@@ -17,9 +15,8 @@ vorn_warnings(marker_vornlib)
 add_custom_target(window_test_tools ALL
                   DEPENDS VornDocumentFetcher window_probe load_library marker_vornlib msgbox_answer)
 
-set(VORN_TOOLS_DIR ${CMAKE_CURRENT_BINARY_DIR})
-set(VORN_RUN_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/run_program.sh ${VORN_TOOLS_DIR}
-                     $<TARGET_FILE:VornDocumentFetcher>)
+set(VORN_RUN_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/run_program.sh $<TARGET_FILE_DIR:msgbox_answer>
+                     $<TARGET_FILE:marker_vornlib> $<TARGET_FILE:VornDocumentFetcher>)
 set(VORN_ALL_MISSING
     "Hostname not found \\r\\nPort Number not found \\r\\nUsername not found \\r\\nPassword not found \\r\\nModule not found \\r\\nQuery not found \\r\\nProgram path not found \\r\\n")
 
@@ -54,4 +51,4 @@ set_tests_properties(prefix_144_setup PROPERTIES TIMEOUT 300)
 
 add_test(NAME program_imports_only_system_dlls
          COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:VornDocumentFetcher>
-                 -P ${CMAKE_CURRENT_LIST_DIR}/tools/check_imports.cmake)
+                 -P ${PROJECT_SOURCE_DIR}/tools/check_imports.cmake)

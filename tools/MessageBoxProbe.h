@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/tools/ToolText.h"
-#include "tests/win/tools/WindowSearch.h"
+#include "tools/ToolText.h"
+#include "tools/WindowSearch.h"
 
 namespace vorn::test {
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/win32/Handles.h"
+#include "core/win32/Handles.h"
 
 int wmain(int argc, wchar_t** argv) {
     if (argc != 2) {

@@ -1,25 +1,14 @@
-// The launch settings and the procedure that gathers them from the command line and the INI file.
+// FillSettings: the procedure that gathers the launch settings from the command line and the INI
+// file.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "app/Platform.h"
+#include "core/LaunchSettings.h"
+#include "core/Platform.h"
 
 namespace vorn {
-
-// Nine texts; empty means not given. Filled once by FillSettings, never changed afterwards.
-struct LaunchSettings {
-    std::string sHost;
-    std::string sPort;
-    std::string sUserName;
-    std::string sPassword;
-    std::string sModule;
-    std::string sQuery;
-    std::string sArchive;
-    std::string sDocumentId;
-    std::string sProgram;
-};
 
 inline constexpr const char* kSettingsFileName = "VornDocumentFetcher.ini";
 inline constexpr const char* kSettingsSection = "GENERAL";

@@ -1,5 +1,5 @@
 // Formats error reports; the only place that maps exceptions to numbers.
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 #include <exception>
 #include <new>

@@ -1,4 +1,4 @@
-// Text for the test helper programs: UTF-8 both ways, escaped prompts, and unbuffered lines.
+// Text for the test helper programs: escaped prompts and unbuffered lines.
 #pragma once
 
 #include <windows.h>
@@ -7,30 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "core/win32/Win32Text.h"
+
 namespace vorn::test {
 
-inline std::string ToUtf8(std::wstring_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed =
-        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(needed), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), length, out.data(), needed, nullptr, nullptr);
-    return out;
-}
-
-inline std::wstring FromUtf8(std::string_view text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int length = static_cast<int>(text.size());
-    const int needed = MultiByteToWideChar(CP_UTF8, 0, text.data(), length, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(needed), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), length, out.data(), needed);
-    return out;
-}
+// UTF-8 both ways: the project's one conversion.
+using win32::Narrow;
+using win32::Widen;
 
 // Raw bytes, unbuffered: a script reading the pipe sees each line at once, and nothing is lost
 // when the helper is killed.
@@ -43,7 +26,7 @@ inline void WriteRaw(DWORD which, const std::string& bytes) {
 }
 
 // One line of the report on stdout, UTF-8, LF.
-inline void Say(const std::wstring& line) { WriteRaw(STD_OUTPUT_HANDLE, ToUtf8(line) + "\n"); }
+inline void Say(const std::wstring& line) { WriteRaw(STD_OUTPUT_HANDLE, Narrow(line) + "\n"); }
 
 // One diagnostic line on stderr, after the helper's own name, so that a script driving several
 // helpers tells whose it is.
@@ -51,7 +34,7 @@ inline void Complain(const std::wstring& line) {
     std::wstring path(MAX_PATH, L'\0');
     path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     WriteRaw(STD_ERROR_HANDLE,
-             ToUtf8(std::filesystem::path(path).stem().wstring()) + ": " + ToUtf8(line) + "\n");
+             Narrow(std::filesystem::path(path).stem().wstring()) + ": " + Narrow(line) + "\n");
 }
 
 // A prompt on one line: \ as \\, CR as \r, LF as \n, TAB as \t.

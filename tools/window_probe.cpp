@@ -30,13 +30,13 @@
 #include <string>
 #include <thread>
 
-#include "app/win32/Handles.h"
-#include "tests/win/tools/ToolText.h"
-#include "tests/win/tools/WindowSearch.h"
+#include "core/win32/Handles.h"
+#include "tools/ToolText.h"
+#include "tools/WindowSearch.h"
 
 namespace {
 
-using vorn::test::ToUtf8;
+using vorn::test::Narrow;
 
 constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
 
@@ -67,7 +67,7 @@ void ReportWindow(HWND window, DWORD pid) {
     HDC screen = GetDC(nullptr);
     Report("DPI: " + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(nullptr, screen);
-    Report("CAPTION: " + ToUtf8(vorn::test::CaptionOf(window)));
+    Report("CAPTION: " + Narrow(vorn::test::CaptionOf(window)));
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     std::string styles;
@@ -97,7 +97,7 @@ void ReportWindow(HWND window, DWORD pid) {
                 : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
 
     HWND label = GetDlgItem(window, 1);
-    Report("LABEL: " + Rect(label, window) + " " + ToUtf8(vorn::test::CaptionOf(label)));
+    Report("LABEL: " + Rect(label, window) + " " + Narrow(vorn::test::CaptionOf(label)));
     HWND bar = GetDlgItem(window, 2);
     Report("BAR: " + Rect(bar, window) + " " +
            std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +

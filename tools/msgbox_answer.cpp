@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/win/tools/MessageBoxProbe.h"
+#include "tools/MessageBoxProbe.h"
 
 namespace vorn::test {
 namespace {

@@ -1,10 +1,10 @@
 // FillSettings: command-line switches first, then the settings file, then the missing list.
-#include "app/LaunchSettings.h"
+#include "app/FillSettings.h"
 
 #include <array>
 #include <cstddef>
 
-#include "app/ErrorReport.h"
+#include "core/ErrorReport.h"
 
 namespace vorn {
 namespace {

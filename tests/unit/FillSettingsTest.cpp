@@ -1,5 +1,5 @@
 // FillSettings: switch parsing, the settings-file fallback, the missing list and the error report.
-#include "app/LaunchSettings.h"
+#include "app/FillSettings.h"
 
 #include <gtest/gtest.h>
 

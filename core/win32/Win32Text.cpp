@@ -1,5 +1,5 @@
 // Conversions go through UTF-16, the only form both code pages share.
-#include "app/win32/Win32Text.h"
+#include "core/win32/Win32Text.h"
 
 #include <climits>
 #include <stdexcept>
