@@ -18,6 +18,9 @@ struct DataFileEntry {
     std::string Folder;
 };
 
+// The procedure's name, as its error reports give it.
+inline constexpr const char* kFetchProcedureName = "GetVornArchiveImage";
+
 // Returns "" when the run went through to its end, or its error report.
 std::string GetVornArchiveImage(const LaunchSettings& settings, StatusWindow& window,
                                 Desktop& desktop);

@@ -1,4 +1,4 @@
-// Entry point of the Windows program: library source, desktop, frmMain and its message loop.
+// Entry point of the Windows program: crash reporter, library source, desktop, frmMain, loop.
 #include <windows.h>
 
 #include "app/ErrorReport.h"
@@ -8,10 +8,13 @@
 #include "app/win32/Win32Text.h"
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
+#include "archive/win32/LibraryCrashReporter.h"
 #include "archive/win32/Win32VornModule.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int nCmdShow) {
+    // First of all: the library runs on this thread, from the window's activation on.
+    vorn::win32::InstallLibraryCrashReporter();
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
     vorn::win32::Win32Desktop desktop;
     try {
