@@ -48,7 +48,7 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
         return EXCEPTION_CONTINUE_SEARCH;  // not the library's: the system's default handling
     }
     const DWORD code = info->ExceptionRecord->ExceptionCode;
-    std::array<char, 512> report{};
+    std::array<char, kCrashReportCapacity> report{};
     FixedTextWriter writer(report);
     WriteLibraryCrashReport(writer, code, function);
     CrashBox box;
