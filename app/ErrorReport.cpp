@@ -66,9 +66,7 @@ void FixedTextWriter::AppendNumber(std::int32_t lNumber) noexcept {
     Append(std::string_view(digits.data() + start, digits.size() - start));
 }
 
-std::string_view FixedTextWriter::Text() const noexcept {
-    return {buffer_.data(), length_};
-}
+std::string_view FixedTextWriter::Text() const noexcept { return {buffer_.data(), length_}; }
 
 void WriteErrorReport(FixedTextWriter& out, std::string_view sFunction, std::int32_t lNumber,
                       std::initializer_list<std::string_view> description) noexcept {

@@ -89,7 +89,7 @@ bool IsPlainName(std::string_view name) {
 // that the compiler cannot see to be null, so it can neither drop the write nor replace it.
 void RaiseAccessViolation() {
     volatile int* volatile nowhere = nullptr;
-    *nowhere = 1;
+    *nowhere = 1;  // NOLINT(clang-analyzer-core.NullDereference): the fault is the point
 }
 
 std::int32_t ClampedSize(std::size_t size) {

@@ -28,9 +28,8 @@ struct CrashBox {
 // The texts are ASCII (fixed phrases, export names, digits); an empty result shows no worse
 // than an empty box.
 void WidenInto(std::string_view sText, std::span<wchar_t> out) {
-    const int length = MultiByteToWideChar(CP_UTF8, 0, sText.data(),
-                                           static_cast<int>(sText.size()), out.data(),
-                                           static_cast<int>(out.size() - 1));
+    const int length = MultiByteToWideChar(CP_UTF8, 0, sText.data(), static_cast<int>(sText.size()),
+                                           out.data(), static_cast<int>(out.size() - 1));
     out[length > 0 ? static_cast<std::size_t>(length) : 0] = L'\0';
 }
 

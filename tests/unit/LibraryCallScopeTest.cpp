@@ -107,10 +107,10 @@ TEST_F(LibraryCallScope, CoversTheLibraryCallAloneAndEndsWithIt) {
     EXPECT_EQ(archive.Connect("host", "1"), 0);
     EXPECT_EQ(archive.OpenDocument(1, "D1", 1), 1);
     EXPECT_EQ(archive.GetNextLine(), "x");
-    EXPECT_EQ(Seen(), (std::vector<std::string>{
-                          "to ANSI:none", "export:vorndmsSetConnectInfo", "export:vorndmsStart",
-                          "to ANSI:none", "export:vorndmsOpenDoc", "export:vorndmsGetNextLine2",
-                          "from ANSI:none"}));
+    EXPECT_EQ(Seen(), (std::vector<std::string>{"to ANSI:none", "export:vorndmsSetConnectInfo",
+                                                "export:vorndmsStart", "to ANSI:none",
+                                                "export:vorndmsOpenDoc",
+                                                "export:vorndmsGetNextLine2", "from ANSI:none"}));
     EXPECT_EQ(Loader().CallInProgress(), nullptr);
 }
 
