@@ -16,13 +16,14 @@
 namespace vorn::win32 {
 namespace {
 
-// Room left on the thread after a stack overflow: enough for the filter's buffers and calls.
+// Room kept on the thread for the handler after a stack overflow; it needs little, as the
+// report is made on a fresh thread.
 constexpr ULONG kStackReserve = 64 * 1024;
 
-// Report and title in UTF-16, in fixed buffers: nothing is allocated once the library faulted.
-struct CrashBox {
-    std::array<wchar_t, 1024> prompt{};
-    std::array<wchar_t, 32> title{};
+// What the faulting thread hands over: two values, nothing to build.
+struct Crash {
+    DWORD code;
+    const char* function;
 };
 
 // The texts are ASCII (fixed phrases, export names, digits); an empty result shows no worse
@@ -33,10 +34,19 @@ void WidenInto(std::string_view sText, std::span<wchar_t> out) {
     out[length > 0 ? static_cast<std::size_t>(length) : 0] = L'\0';
 }
 
-DWORD WINAPI ShowCrashBox(LPVOID parameter) {
-    const auto* box = static_cast<const CrashBox*>(parameter);
+// Formats the report into fixed buffers (nothing is allocated once the library faulted) and
+// shows it until it is answered.
+DWORD WINAPI ReportCrash(LPVOID parameter) {
+    const auto* crash = static_cast<const Crash*>(parameter);
+    std::array<char, kCrashReportCapacity> report{};
+    FixedTextWriter writer(report);
+    WriteLibraryCrashReport(writer, crash->code, crash->function);
+    std::array<wchar_t, kCrashReportCapacity> prompt{};
+    std::array<wchar_t, 32> title{};
+    WidenInto(writer.Text(), prompt);
+    WidenInto(kMessageTitle, title);
     // No owner: the window belongs to the faulting thread, which no longer pumps messages.
-    MessageBoxW(nullptr, box->prompt.data(), box->title.data(),
+    MessageBoxW(nullptr, prompt.data(), title.data(),
                 static_cast<UINT>(kMbOk | kMbIconCritical) | MB_TASKMODAL);
     return 0;
 }
@@ -46,22 +56,16 @@ LONG WINAPI OnUnhandledException(EXCEPTION_POINTERS* info) {
     if (function == nullptr || info == nullptr || info->ExceptionRecord == nullptr) {
         return EXCEPTION_CONTINUE_SEARCH;  // not the library's: the system's default handling
     }
-    const DWORD code = info->ExceptionRecord->ExceptionCode;
-    std::array<char, kCrashReportCapacity> report{};
-    FixedTextWriter writer(report);
-    WriteLibraryCrashReport(writer, code, function);
-    CrashBox box;
-    WidenInto(writer.Text(), box.prompt);
-    WidenInto(kMessageTitle, box.title);
-    // A fresh thread for the box: the faulting one may have overflowed its stack.
-    UniqueHandle shower(CreateThread(nullptr, 0, ShowCrashBox, &box, 0, nullptr));
-    if (shower) {
-        WaitForSingleObject(shower.get(), INFINITE);
+    Crash crash{info->ExceptionRecord->ExceptionCode, function};
+    // A fresh thread for the report: this one may have overflowed its stack.
+    UniqueHandle reporter(CreateThread(nullptr, 0, ReportCrash, &crash, 0, nullptr));
+    if (reporter) {
+        WaitForSingleObject(reporter.get(), INFINITE);
     } else {
-        ShowCrashBox(&box);
+        ReportCrash(&crash);
     }
     // Nothing more of the run: no further library call, nothing closed, no hand-off.
-    TerminateProcess(GetCurrentProcess(), code);
+    TerminateProcess(GetCurrentProcess(), crash.code);
     return EXCEPTION_EXECUTE_HANDLER;
 }
 

@@ -39,5 +39,10 @@ add_test(NAME fixture_vornlib_noopendoc_exports
 # Stand-in for the viewer: records its command line and how it was shown.
 vorn_test_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
+# Faults with a library call marked in progress, for the crash reporter's tests.
+vorn_test_tool(crash_probe ${CMAKE_CURRENT_LIST_DIR}/tools/crash_probe.cpp)
+target_link_libraries(crash_probe PRIVATE vorn_win32 vorn_core)
+
 # win_tests finds these beside itself.
-add_dependencies(win_tests msgbox_answer print_cmdline fixture_vornlib_full fixture_vornlib_noopendoc)
+add_dependencies(win_tests msgbox_answer print_cmdline crash_probe fixture_vornlib_full
+                 fixture_vornlib_noopendoc)
