@@ -24,7 +24,7 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     std::string why;
     if (!module_ || !module_->Load(why)) {
-        std::string text = "The archive client library ";
+        std::string text(kLibraryMention);
         text += kLibraryFileName;
         text += " could not be loaded.";
         if (!why.empty()) {
@@ -36,7 +36,7 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     VornAnyFn found = module_->Find(kVornFnNames.at(index));
     if (found == nullptr) {
-        std::string text = "The archive client library ";
+        std::string text(kLibraryMention);
         text += kLibraryFileName;
         text += " has no function ";
         text += kVornFnNames.at(index);
@@ -47,6 +47,12 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     table_.at(index) = found;
     return found;
 }
+
+VornLibraryLoader::CallScope::CallScope(VornFn fn) {
+    Instance().callInProgress_.store(kVornFnNames.at(static_cast<std::size_t>(fn)));
+}
+
+VornLibraryLoader::CallScope::~CallScope() { Instance().callInProgress_.store(nullptr); }
 
 std::string VornLibraryLoader::ToAnsi(std::string_view sUtf8) const {
     return module_ ? module_->ToAnsi(sUtf8) : Utf8ToCp1252(sUtf8);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -117,7 +118,30 @@ private:
     std::unique_ptr<VornModule> module_;
     std::array<VornAnyFn, static_cast<std::size_t>(VornFn::Count)> table_{};
     std::optional<std::string> localFailure_;
+
+public:
+    // The export being run right now, or nullptr: what a crash inside the library names.
+    [[nodiscard]] const char* CallInProgress() const noexcept { return callInProgress_.load(); }
+
+    // Marks one library call as in progress for its lifetime; it should cover the call alone,
+    // so that a fault in our own code around it is never blamed on the library.
+    class CallScope {
+    public:
+        explicit CallScope(VornFn fn);
+        CallScope(const CallScope&) = delete;
+        CallScope& operator=(const CallScope&) = delete;
+        CallScope(CallScope&&) = delete;
+        CallScope& operator=(CallScope&&) = delete;
+        ~CallScope();
+    };
+
+private:
+    // Atomic so that a handler reading it mid-call sees either no call or a whole name.
+    std::atomic<const char*> callInProgress_{nullptr};
 };
+
+// How every description of a library failure begins.
+inline constexpr std::string_view kLibraryMention = "The archive client library ";
 
 // Windows-1252, the ANSI code page of Western European Windows installations; used where the
 // platform has no code page of its own (the native build and its tests).

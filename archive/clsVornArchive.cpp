@@ -48,8 +48,24 @@ private:
     std::string bytes_;
 };
 
+// Leaves the description of the failure in flight with the loader; only inside a catch block.
+void RecordCurrentFailure() noexcept {
+    try {
+        try {
+            throw;
+        } catch (const std::bad_alloc&) {
+            Library().SetLocalFailure("Not enough memory to call the archive client library.");
+        } catch (...) {
+            Library().SetLocalFailure("The archive client library call failed unexpectedly.");
+        }
+    } catch (...) {
+        // Not even the description could be kept; the caller's result still says it failed.
+    }
+}
+
 // Resolves F and runs `call` with it; a local failure (missing library or export, no memory)
-// gives kLocalFailure and leaves its description with the loader.
+// gives kLocalFailure and leaves its description with the loader. `call` gets the export
+// wrapped so that the library call alone, not the conversions around it, counts as in progress.
 template <VornFn F, typename Call>
 std::int32_t CallLibrary(Call&& call) {
     try {
@@ -58,11 +74,12 @@ std::int32_t CallLibrary(Call&& call) {
             return kLocalFailure;
         }
         Library().ClearLocalFailure();
-        return call(fn);
-    } catch (const std::bad_alloc&) {
-        Library().SetLocalFailure("Not enough memory to call the archive client library.");
+        return call([fn](auto... args) {
+            const VornLibraryLoader::CallScope inProgress(F);
+            return fn(args...);
+        });
     } catch (...) {
-        Library().SetLocalFailure("The archive client library call failed unexpectedly.");
+        RecordCurrentFailure();
     }
     return kLocalFailure;
 }
@@ -80,7 +97,7 @@ std::string ReplyText() {
         }
         return reply.Text().value_or(std::string{});
     } catch (...) {
-        Library().SetLocalFailure("Not enough memory to call the archive client library.");
+        RecordCurrentFailure();
         return {};
     }
 }

@@ -242,7 +242,7 @@ std::string GetVornArchiveImage(const LaunchSettings& settings, StatusWindow& wi
         run.Run();
         return {};
     } catch (...) {
-        return ErrorReportForCurrentException("GetVornArchiveImage");
+        return ErrorReportForCurrentException(kFetchProcedureName);
     }
 }
 

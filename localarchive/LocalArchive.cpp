@@ -87,6 +87,13 @@ bool IsPlainName(std::string_view name) {
            name.find_first_of("/\\:") == std::string_view::npos;
 }
 
+// A real access violation, as a faulty library would raise: a write through a null pointer
+// that the compiler cannot see to be null, so it can neither drop the write nor replace it.
+void RaiseAccessViolation() {
+    volatile int* volatile nowhere = nullptr;
+    *nowhere = 1;  // NOLINT(clang-analyzer-core.NullDereference): the fault is the point
+}
+
 std::int32_t ClampedSize(std::size_t size) {
     return static_cast<std::int32_t>(
         std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max()));
@@ -113,6 +120,11 @@ std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>
         const std::uint32_t call = ++calls_.at(static_cast<std::size_t>(fn));
         const std::optional<Fault>& planned = settings_.FaultOf(fn);
         const bool fires = planned && planned->FiresOn(call);
+        if (fires && planned->crash) {
+            // Logged first: the log is all that tells where the process ended.
+            Log(fn, seq, window, logArgs, "crash", hasReply, {});
+            RaiseAccessViolation();
+        }
         Reply reply;
         if (fires && (planned->result || planned->message)) {
             reply.result = planned->result.value_or(kErrState);
@@ -129,7 +141,7 @@ std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>
         if (hasReply) {
             written = WriteReply(pReply, lReplyLength, reply.text, fires && planned->noNul);
         }
-        Log(fn, seq, window, logArgs, reply.result, hasReply, written);
+        Log(fn, seq, window, logArgs, std::to_string(reply.result), hasReply, written);
         return reply.result;
     } catch (const std::exception& e) {
         lastError_ = std::string("Internal failure of the local archive library: ") + e.what();
@@ -167,7 +179,7 @@ std::string LocalArchiveLibrary::WriteReply(char* pReply, std::int32_t lReplyLen
 }
 
 void LocalArchiveLibrary::Log(VornFn fn, std::uint32_t seq, const WindowState& window,
-                              const std::vector<std::string>& args, std::int32_t result,
+                              const std::vector<std::string>& args, std::string_view result,
                               bool hasReply, const std::string& reply) const {
     if (!settings_.callLog) {
         return;
@@ -175,7 +187,8 @@ void LocalArchiveLibrary::Log(VornFn fn, std::uint32_t seq, const WindowState& w
     std::string line = std::to_string(seq);
     line += '\t';
     line += kVornFnNames.at(static_cast<std::size_t>(fn));
-    line += '\t' + std::to_string(result);
+    line += '\t';
+    line += result;
     line += '\t' + Escape(window.status);
     line += '\t' + Escape(window.progress);
     for (const std::string& arg : args) {

@@ -89,8 +89,9 @@ private:
     // Returns the ANSI bytes that stand before the NUL (or the filler).
     std::string WriteReply(char* pReply, std::int32_t lReplyLength, const std::string& sUtf8,
                            bool noNul) const;
+    // `result` is the call's result in decimal, or "crash" for a call that never returns.
     void Log(VornFn fn, std::uint32_t seq, const WindowState& window,
-             const std::vector<std::string>& args, std::int32_t result, bool hasReply,
+             const std::vector<std::string>& args, std::string_view result, bool hasReply,
              const std::string& reply) const;
     void SetListing(std::vector<std::string> lines);
 

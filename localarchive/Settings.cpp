@@ -159,6 +159,8 @@ private:
             fault->reply = Unescape(value);
         } else if (EqualsNoCase(attribute, "NoNul")) {
             fault->noNul = Bool(value);
+        } else if (EqualsNoCase(attribute, "Crash")) {
+            fault->crash = Bool(value);
         } else if (EqualsNoCase(attribute, "FromCall")) {
             fault->fromCall = static_cast<std::uint32_t>(Integer(value, 1, kMax));
         } else if (EqualsNoCase(attribute, "Count")) {

@@ -22,6 +22,7 @@ struct Fault {
     std::optional<std::string> message;  // becomes the last error message when it fires
     std::optional<std::string> reply;    // written into the reply buffer instead of the real one
     bool noNul = false;                  // the reply buffer is left without any NUL
+    bool crash = false;                  // the call raises an access violation
     std::uint32_t fromCall = 1;
     std::optional<std::uint32_t> count;
 

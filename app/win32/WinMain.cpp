@@ -1,7 +1,8 @@
-// Entry point of the Windows program: library source, desktop, frmMain and its message loop.
+// Entry point of the Windows program: crash reporter, library source, desktop, frmMain, loop.
 #include <windows.h>
 
 #include "app/win32/CommandLine.h"
+#include "app/win32/LibraryCrashReporter.h"
 #include "app/win32/Win32Desktop.h"
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
@@ -12,6 +13,8 @@
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int nCmdShow) {
+    // First of all: the library runs on this thread, from the window's activation on.
+    vorn::win32::InstallLibraryCrashReporter();
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
     vorn::win32::Win32Desktop desktop;
     try {

@@ -126,6 +126,8 @@ class Case:
     # TEMP's name is beyond the ANSI code page: the library must get an ASCII short form of it,
     # which then stands for {temp} in call_args and viewers.
     short_temp: bool = False
+    exit_code: int = 0  # the program's, as GetExitCodeProcess reports it
+    crashed_in: str = ""  # the export that crashed: the call log must end with its call
 
 
 def fetcher_ini(**changes: str) -> dict[str, str]:
@@ -399,7 +401,9 @@ Stop CC 3
 # --- The fault sweep ----------------------------------------------------------------------------
 
 MESSAGE = "<the fault's message>"  # stands for the planned failure's own message
+CRASHED = "<the crash report>"  # stands for the report naming the crashing function
 NO_FUNCTION = "<no such export>"  # stands for the loader's words for the missing export
+ACCESS_VIOLATION = 0xC0000005
 
 
 @dataclasses.dataclass(frozen=True)
@@ -407,6 +411,18 @@ class Outcome:
     boxes: tuple[Box, ...]
     viewers: tuple[str, ...] = ()
     files: tuple[tuple[str, bytes], ...] = ()
+    exit_code: int = 0
+
+
+def crash_report(fn: str) -> str:
+    """The fetch procedure's report of an access violation inside export fn."""
+    return (f"Function: GetVornArchiveImage\r\nNumber: {ACCESS_VIOLATION - 2**32}\r\n"
+            f"Description: {LIB} failed unexpectedly in {fn}.")
+
+
+def crashed(*files: tuple[str, bytes]) -> Outcome:
+    """The library faulted: the report alone, then the process ends with the fault's code."""
+    return Outcome((err(CRASHED),), (), files, ACCESS_VIOLATION)
 
 
 def nothing(*messages: str) -> Outcome:
@@ -437,7 +453,9 @@ WAYS = {
     "positive": {"Result": "5"},
     "no NUL": {"NoNul": "1"},
     "export missing": None,
+    "crash": {"Crash": "1"},
 }
+FAILING = [way for way in WAYS if way != "crash"]
 NO_REPLY_BUFFER = {"vorndmsSetConnectInfo", "vorndmsStart", "vorndmsStop"}
 
 
@@ -466,55 +484,58 @@ AFTER_FAILED_LISTING = Scope("after the first listing failed", {}, LISTING_FAILS
 #   - a GetDataFile result above 0 counts as a download, though no file was written;
 #   - the results of CloseDoc, CloseArchiv and Stop are not looked at;
 #   - a failure that never reached the library (export missing) is the loader's to describe;
-#   - GetLastErrorMsg is called only after a failure; failing, it gives an empty prompt.
+#   - GetLastErrorMsg is called only after a failure; failing, it gives an empty prompt;
+#   - a crash inside a call ends everything there: files downloaded before it stay.
 SWEEP: dict[tuple[str, Scope], dict[str, Outcome]] = {
     ("vorndmsSetConnectInfo", EVERY_CALL): {
         "negative": nothing(MESSAGE), "zero": nothing(NO_SERVER), "positive": nothing(NO_SERVER),
-        "export missing": nothing(NO_FUNCTION)},
+        "export missing": nothing(NO_FUNCTION), "crash": crashed()},
     ("vorndmsStart", EVERY_CALL): {
         "negative": nothing(MESSAGE), "zero": NOT_CONNECTED_SILENT, "positive": nothing(""),
-        "export missing": nothing(NO_FUNCTION)},
+        "export missing": nothing(NO_FUNCTION), "crash": crashed()},
     ("vorndmsLogin2", EVERY_CALL): {
         "negative": nothing(), "zero": nothing(NOT_LOGGED_ON), "positive": nothing(NOT_LOGGED_ON),
-        "no NUL": NORMAL, "export missing": nothing()},
+        "no NUL": NORMAL, "export missing": nothing(), "crash": crashed()},
     ("vorndmsOpenArchiv", EVERY_CALL): {
         "negative": nothing(MESSAGE), "zero": nothing(BAD_ARCHIVE),
         "positive": nothing(BAD_ARCHIVE), "no NUL": NORMAL,
-        "export missing": nothing(NO_FUNCTION)},
+        "export missing": nothing(NO_FUNCTION), "crash": crashed()},
     ("vorndmsSearchDocs4", EVERY_CALL): {
         "negative": nothing(MESSAGE), "zero": nothing(), "positive": nothing(), "no NUL": NORMAL,
-        "export missing": nothing(NO_FUNCTION)},
+        "export missing": nothing(NO_FUNCTION), "crash": crashed()},
     ("vorndmsGetNextLine2", EVERY_CALL): {
         "negative": nothing(), "zero": nothing(), "positive": nothing(), "no NUL": nothing(),
-        "export missing": nothing()},
+        "export missing": nothing(), "crash": crashed()},
     ("vorndmsGetNextLine2", FIRST_LISTING_LINE): {
         "negative": only_11(), "zero": only_11(), "positive": only_11(), "no NUL": only_11()},
     ("vorndmsOpenDoc", EVERY_CALL): {
         "negative": nothing(), "zero": nothing(BAD_DOCUMENT, BAD_DOCUMENT),
         "positive": nothing(BAD_DOCUMENT, BAD_DOCUMENT), "no NUL": NORMAL,
-        "export missing": nothing()},
+        "export missing": nothing(), "crash": crashed()},
     ("vorndmsOpenDoc", FIRST_DOC): {
         "negative": only_11(), "zero": only_11(BAD_DOCUMENT), "positive": only_11(BAD_DOCUMENT),
         "no NUL": NORMAL},
     ("vorndmsListDocData", EVERY_CALL): {
         "negative": nothing(MESSAGE, MESSAGE), "zero": nothing(), "positive": nothing(),
-        "no NUL": NORMAL, "export missing": nothing(NO_FUNCTION, NO_FUNCTION)},
+        "no NUL": NORMAL, "export missing": nothing(NO_FUNCTION, NO_FUNCTION),
+        "crash": crashed()},
     ("vorndmsListDocData", FIRST_DOC): {
         "negative": only_11(MESSAGE), "zero": only_11(), "positive": only_11(), "no NUL": NORMAL},
     ("vorndmsGetDataFile", EVERY_CALL): {
         "negative": nothing(), "zero": nothing(),
         "positive": Outcome((ASK2,), NORMAL.viewers, ()), "no NUL": NORMAL,
-        "export missing": nothing()},
+        "export missing": nothing(), "crash": crashed()},
     ("vorndmsGetDataFile", FIRST_DOC): {
         "negative": only_11(), "zero": only_11(),
         "positive": Outcome((ASK2,), NORMAL.viewers, (F11,)), "no NUL": NORMAL},
-    ("vorndmsCloseDoc", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
-    ("vorndmsCloseArchiv", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
-    ("vorndmsStop", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
-    ("vorndmsGetLastErrorMsg", EVERY_CALL): dict.fromkeys(WAYS, NORMAL),
+    ("vorndmsCloseDoc", EVERY_CALL): {**dict.fromkeys(FAILING, NORMAL), "crash": crashed(F21)},
+    ("vorndmsCloseArchiv", EVERY_CALL): {**dict.fromkeys(FAILING, NORMAL),
+                                         "crash": crashed(F21, F11)},
+    ("vorndmsStop", EVERY_CALL): {**dict.fromkeys(FAILING, NORMAL), "crash": crashed(F21, F11)},
+    ("vorndmsGetLastErrorMsg", EVERY_CALL): dict.fromkeys(FAILING, NORMAL),
     ("vorndmsGetLastErrorMsg", AFTER_FAILED_LISTING): {
         "negative": only_11(""), "zero": only_11(""), "positive": only_11(""),
-        "no NUL": only_11(""), "export missing": only_11(NO_FUNCTION)},
+        "no NUL": only_11(""), "export missing": only_11(NO_FUNCTION), "crash": crashed()},
 }
 
 
@@ -532,14 +553,16 @@ def sweep_cases() -> list[Case]:
 
             def resolve(box: Box, fn: str = fn) -> Box:
                 text = {MESSAGE: f"Planned failure of {fn}.",
-                        NO_FUNCTION: f"{LIB} has no function {fn}."}.get(box.prompt, box.prompt)
+                        NO_FUNCTION: f"{LIB} has no function {fn}.",
+                        CRASHED: crash_report(fn)}.get(box.prompt, box.prompt)
                 return dataclasses.replace(box, prompt=text)
 
             cases.append(Case(f"{fn[7:]}, {way}, {scope.name}", ARGS + "A12",
                               [resolve(b) for b in outcome.boxes], answer="YES",
                               viewers=list(outcome.viewers), files=dict(outcome.files),
                               library=fn if planned is None else "local", library_ini=faults,
-                              fault=(fn, way)))
+                              fault=(fn, way), exit_code=outcome.exit_code,
+                              crashed_in=fn if way == "crash" else ""))
     cases.append(Case("library missing", ARGS + "A12", [
         err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
         library="none", fault=("vorndmsclntlib.dll", "missing")))
@@ -745,8 +768,8 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     boxes, other = parse_launcher(output)
 
     # The end of the program and of whatever it started.
-    if "EXIT: 0" not in other:
-        problems.append(f"the program did not exit with 0: {other!r}")
+    if f"EXIT: {case.exit_code}" not in other:
+        problems.append(f"the program did not exit with {case.exit_code}: {other!r}")
     if "JOB: done" not in other:
         problems.append(f"processes of the run were left: {other!r}")
     problems += check_boxes(case, boxes)
@@ -756,6 +779,11 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     calls = [[unescape(f) for f in line.split("\t")] for line in log_text.splitlines()]
     if case.short_temp:
         problems += take_short_temp(calls, subs)
+    # A crashing call is logged as it comes in; no call may follow it.
+    crashes = [c[1] for c in calls if len(c) > 2 and c[2] == "crash"]
+    if crashes != ([case.crashed_in] if case.crashed_in else []) or (
+            crashes and calls[-1][2] != "crash"):
+        problems.append(f"calls after a crash, or the wrong crash: {[c[:3] for c in calls]!r}")
     if case.trace is not None:
         want = expand_trace(case.trace) if case.trace.strip() else []
         got = [(c[1].removeprefix("vorndms"), c[3], c[4]) for c in calls]

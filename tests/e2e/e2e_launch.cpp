@@ -23,9 +23,10 @@
 //   ICON: <yes|no>
 //   DEFAULT: <the button drawn as the default one, or none>
 //   PRESSED: <button>[ (unscripted)]
-// then "EXIT: <exit code>" when the program ended and "JOB: done" when every process of the job
-// has ended; "TIMEOUT: <what>" instead when the timeout (default 20000 ms, for the whole run)
-// ran out, after which every process of the job is killed. Exit status: 0 when the run ended
+// then "EXIT: <exit code>" when the program ended (GetExitCodeProcess's value, unsigned: an
+// exception code such as 0xC0000005 reads 3221225477) and "JOB: done" when every process of the
+// job has ended; "TIMEOUT: <what>" instead when the timeout (default 20000 ms, for the whole
+// run) ran out, after which every process of the job is killed. Exit status: 0 when the run ended
 // within the timeout, 1 for a usage or start failure, 3 on timeout.
 #include <windows.h>
 

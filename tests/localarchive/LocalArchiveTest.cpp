@@ -494,6 +494,30 @@ TEST_F(LocalArchiveTest, FaultsCanReplaceAReplyOrLeaveItWithoutNul) {
     EXPECT_EQ(std::string(Reply().data(), 11), "##########x") << "no NUL, nothing past the length";
 }
 
+// Death tests run first and in a fork of their own.
+using LocalArchiveDeathTest = LocalArchiveTest;
+
+TEST_F(LocalArchiveDeathTest, PlannedCrashFaultsOnItsCallAfterLoggingIt) {
+#ifdef _WIN32
+    // A Windows death test reruns the test in a process of its own, so its log is not this
+    // one's, and the fault goes to the system's crash handling; the end-to-end sweep meets
+    // the real fault there.
+    GTEST_SKIP() << "the fault is tested end to end on Windows";
+#endif
+    Library(
+        "CallLog=calls.log\n"
+        "vorndmsStart.Crash=0\n"
+        "vorndmsOpenDoc.Crash=1\n"
+        "vorndmsOpenDoc.FromCall=2\n");
+    const std::int32_t archive = OpenFact();
+    ASSERT_GE(OpenDoc(archive, "D1"), 0) << "not before its call";
+    EXPECT_DEATH(OpenDoc(archive, "D1"), "");
+    const std::string log = ReadFile(Folder().Path() / "calls.log");
+    const std::string crash = "6\tvorndmsOpenDoc\tcrash\t\t\t1\tD1\t1\t20000\t\n";
+    ASSERT_GE(log.size(), crash.size());
+    EXPECT_EQ(log.substr(log.size() - crash.size()), crash);
+}
+
 TEST_F(LocalArchiveTest, BadSettingsMakeConnectingFail) {
     struct Case {
         const char* line;

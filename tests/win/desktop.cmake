@@ -18,8 +18,13 @@ vorn_fixture_library(fixture_vornlib_noopendoc WITHOUT vorndmsOpenDoc)
 # Stand-in for the viewer: records its command line and how it was shown.
 vorn_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
+# Faults with a library call marked in progress, for the crash reporter's tests.
+vorn_tool(crash_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/crash_probe.cpp)
+target_link_libraries(crash_probe PRIVATE vorn_win32)
+
 # win_tests finds these beside itself; msgbox_answer is built in tools/ and copied in.
-add_dependencies(win_tests msgbox_answer print_cmdline fixture_vornlib_full fixture_vornlib_noopendoc)
+add_dependencies(win_tests msgbox_answer print_cmdline crash_probe fixture_vornlib_full
+                 fixture_vornlib_noopendoc)
 add_custom_command(TARGET win_tests POST_BUILD
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:msgbox_answer>
                            $<TARGET_FILE_DIR:win_tests>)

@@ -1,0 +1,16 @@
+// Composes the crash report from the error report's form and the library's own names.
+#include "fetch/LibraryCrashReport.h"
+
+#include "archive/VornLibrary.h"
+#include "fetch/FetchRun.h"
+
+namespace vorn {
+
+void WriteLibraryCrashReport(FixedTextWriter& out, std::uint32_t code,
+                             const char* sFunction) noexcept {
+    WriteErrorReport(out, kFetchProcedureName, static_cast<std::int32_t>(code),
+                     {kLibraryMention, kLibraryFileName, " failed unexpectedly in ",
+                      sFunction != nullptr ? sFunction : "an unknown function", "."});
+}
+
+}  // namespace vorn
