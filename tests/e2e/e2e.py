@@ -456,7 +456,17 @@ WAYS = {
     "crash": {"Crash": "1"},
 }
 FAILING = [way for way in WAYS if way != "crash"]
-NO_REPLY_BUFFER = {"vorndmsSetConnectInfo", "vorndmsStart", "vorndmsStop"}
+
+
+def library_functions() -> dict[str, str]:
+    """The 13 exports and their parameter lists, from the one list the build also reads."""
+    header = Path(__file__).resolve().parents[2] / "archive" / "VornFunctions.h"
+    return {"vorndms" + name: params for name, params in re.findall(
+        r"X\((\w+), std::int32_t,\s*\\?\s*\(([^)]*)\)", header.read_text("utf-8"))}
+
+
+FUNCTIONS = library_functions()
+NO_REPLY_BUFFER = {fn for fn, params in FUNCTIONS.items() if "pReply" not in params}
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -540,6 +550,10 @@ SWEEP: dict[tuple[str, Scope], dict[str, Outcome]] = {
 
 
 def sweep_cases() -> list[Case]:
+    # The sweep and the library's list name the same functions: one added there is swept too.
+    swept = {fn for fn, scope in SWEEP if scope is EVERY_CALL}
+    if swept != set(FUNCTIONS) or not swept.issuperset(fn for fn, _ in SWEEP):
+        raise SystemExit(f"the sweep and the library's list differ: {sorted(swept ^ set(FUNCTIONS))}")
     cases = []
     for (fn, scope), outcomes in SWEEP.items():
         for way, outcome in outcomes.items():
