@@ -11,7 +11,7 @@
 #include "core/win32/Win32Text.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
-                    int nCmdShow) {
+                    int nShowCmd) {
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
     vorn::win32::Win32Desktop desktop;
     try {
@@ -20,7 +20,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         vorn::win32::frmMain window(
             desktop, vorn::win32::Narrow(vorn::win32::ArgumentText(GetCommandLineW())));
         desktop.SetOwner(window.Handle());
-        window.Show(nCmdShow);
+        window.Show(nShowCmd);
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);
