@@ -2,10 +2,13 @@
 # Checks formatting, the include layers and clang-tidy over the project's own sources, both halves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Usage: lint.sh [native tree] [win32 tree]; both must have been built (tests need generated files).
+# Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
 trees=("${1:-build/native}" "${2:-build/win32}")
 for tree in "${trees[@]}"; do
-  [ -f "$tree/compile_commands.json" ] || { echo "lint: no $tree/compile_commands.json" >&2; exit 1; }
+  if [ ! -f "$tree/compile_commands.json" ]; then
+    echo "lint: no $tree/compile_commands.json" >&2
+    exit 1
+  fi
 done
 
 # Includes run down the layers only.

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
-"""Writes build/lint/compile_commands.json: the own files of the given trees, once each, as clang reads them."""
+"""Writes build/lint/compile_commands.json: the given trees' own files, once each, for clang."""
+# Usage: tidy-db.py <tree>... ; a file an earlier tree compiles is not analysed again later.
+#
 # clang-tidy parses with clang, and clang's MinGW driver does not find Debian's versioned
 # "12-posix" GCC: it falls back to the host's /usr/include. So a cross command line gets the
-# target and the cross compiler's own search list, asked of that compiler.
+# target and the search list of the cross compiler itself, asked of it.
 import json
 import os
 import shlex
 import subprocess
 import sys
 
-# Usage: tidy-db.py <tree>... ; a file compiled by an earlier tree is not analysed again later.
 root = os.getcwd()
+cross = {}
 
 
 def own(path):
@@ -18,7 +20,8 @@ def own(path):
     return not rel.startswith(("..", "build/")) and rel.endswith((".cpp", ".cc"))
 
 
-cross = {}
+def run(*argv):
+    return subprocess.run(argv, input="", check=True, capture_output=True, text=True)
 
 
 def clang_args(compiler):
@@ -26,22 +29,20 @@ def clang_args(compiler):
     if "mingw32" not in os.path.basename(compiler):
         return []
     if compiler not in cross:
-        triple = subprocess.run([compiler, "-dumpmachine"], check=True, capture_output=True,
-                                text=True).stdout.strip()
-        verbose = subprocess.run([compiler, "-x", "c++", "-E", "-v", "-"], input="", check=True,
-                                 capture_output=True, text=True).stderr
-        lines = verbose.split("#include <...> search starts here:\n")[1]
-        dirs = [os.path.normpath(d.strip()) for d in lines.split("End of search list.")[0].splitlines()]
-        # GCC's own builtin headers (intrinsics, stdarg, fixed limits.h) are GCC's; clang brings
-        # its own. The C++ library comes before them, the C library after, as clang orders them.
-        # MinGW pastes a lowercase "l" onto 32-bit Windows constants (ERROR_*, WS_* ...); the
-        # literal then has no file, so no NOLINT or header filter can reach it. Same value, "L".
+        triple = run(compiler, "-dumpmachine").stdout.strip()
+        verbose = run(compiler, "-x", "c++", "-E", "-v", "-").stderr
+        listed = verbose.split("#include <...> search starts here:\n")[1]
+        listed = listed.split("End of search list.")[0]
+        dirs = [os.path.normpath(d.strip()) for d in listed.split("\n") if d.strip()]
+        # MinGW pastes a lowercase "l" onto 32-bit Windows constants (ERROR_*, WS_* ...); such a
+        # literal has no file, so neither a NOLINT nor the header filter reaches it. Same value.
         args = [f"--target={triple}", "-nostdinc++", "-nostdlibinc", "-D__MSABI_LONG(x)=x##L"]
         for d in dirs:
-            if "/include/c++" in d:
-                args += ["-isystem", d]
-            elif not d.endswith(("/include", "/include-fixed")) or "/lib/gcc/" not in d:
-                args += ["-idirafter", d]
+            # GCC's own builtin headers (intrinsics, stdarg, fixed limits.h) are left out: clang
+            # brings its own, after the C++ library and before the C library.
+            if "/lib/gcc/" in d and d.endswith(("/include", "/include-fixed")):
+                continue
+            args += ["-isystem" if "/include/c++" in d else "-idirafter", d]
         cross[compiler] = args
     return cross[compiler]
 
