@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
-# Checks formatting and clang-tidy over the project's own sources (native compile database).
+# Checks formatting, the include layers and clang-tidy over the project's own sources, both halves.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build/native}"
+# Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
+trees=("${1:-build/native}" "${2:-build/win32}")
+for tree in "${trees[@]}"; do
+  if [ ! -f "$tree/compile_commands.json" ]; then
+    echo "lint: no $tree/compile_commands.json" >&2
+    exit 1
+  fi
+done
 
 # Includes run down the layers only.
 python3 scripts/check-layers.py
@@ -10,21 +17,15 @@ python3 scripts/check-layers.py
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"
 
-# clang-tidy runs over what the native build compiles (the Win32 layer cannot be parsed here).
-mapfile -t tidy < <(python3 - "$build/compile_commands.json" <<'PY'
-import json, os, sys
-root = os.getcwd()
-for entry in json.load(open(sys.argv[1])):
-    f = os.path.relpath(entry["file"], root)
-    if not f.startswith(("..", "build/")) and "/usr/src" not in entry["file"]:
-        print(f)
-PY
-)
-# One clang-tidy per core; only real findings are shown.
+# clang-tidy over every own file of the native tree, then what only the win32 tree compiles
+# (parsed as clang targeting MinGW reads it), in one pool of one clang-tidy per core.
+python3 scripts/tidy-db.py "${trees[@]}"
 log="$(mktemp)"
 status=0
-run-clang-tidy -p "$build" -j "$(nproc)" -quiet "${tidy[@]/#/^$PWD/}" >"$log" 2>&1 || status=$?
+start=$SECONDS
+run-clang-tidy -p build/lint -j "$(nproc)" -quiet >"$log" 2>&1 || status=$?
+# Only real findings are shown.
 grep -v -e "warnings generated" -e "^clang-tidy" -e "^Suppressed" -e "^Use -header-filter" "$log" || true
 rm -f "$log"
 [ "$status" -eq 0 ] || { echo "lint: clang-tidy findings" >&2; exit 1; }
-echo "lint: clean"
+echo "lint: clean ($((SECONDS - start)) s of clang-tidy)"

@@ -8,13 +8,13 @@ jobs="$(nproc)"
 cmake --preset native >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native
-# Formatting and clang-tidy over everything the native tree compiles.
-scripts/lint.sh build/native
 
 for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
+# Formatting and clang-tidy over what the native and the win32 trees compile.
+scripts/lint.sh build/native build/win32
 
 # Both Windows trees share one prefix; GUI tests need a display, Xvfb when there is none.
 scripts/with-display.sh scripts/wine-tests.sh win32 win64

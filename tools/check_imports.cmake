@@ -1,6 +1,6 @@
-# Checks that an executable imports only DLLs that every Windows installation carries.
+# Checks that an executable imports only DLLs that every Windows carries, or exactly those named.
 cmake_minimum_required(VERSION 3.25)
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> -P check_imports.cmake
+# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> [-DEXACTLY=<a.dll>,<b.dll>...] -P check_imports.cmake
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
@@ -27,5 +27,17 @@ foreach(line IN LISTS lines)
 endforeach()
 if(foreign)
   message(FATAL_ERROR "${EXE} imports DLLs that are not part of Windows: ${foreign}")
+endif()
+if(DEFINED EXACTLY)
+  # Commas: a semicolon list would be split into separate arguments on the way here.
+  string(TOLOWER "${EXACTLY}" expected)
+  string(REPLACE "," ";" expected "${expected}")
+  set(missing ${expected})
+  list(REMOVE_ITEM missing ${imported})
+  set(extra ${imported})
+  list(REMOVE_ITEM extra ${expected})
+  if(missing OR extra)
+    message(FATAL_ERROR "${EXE} imports ${imported}, not exactly ${expected}")
+  endif()
 endif()
 message(STATUS "${EXE} imports: ${imported}")

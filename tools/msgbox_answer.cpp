@@ -94,7 +94,7 @@ int Answer(const Options& options) {
         }
         const BoxContents contents = ReadBox(box);
         SayBox(box, contents);
-        const HWND button = GetDlgItem(box, wanted);
+        HWND button = GetDlgItem(box, wanted);
         if (button == nullptr || IsWindowVisible(button) == 0) {
             Complain(L"the box has no " + options.answerNames[n] + L" button");
             return 3;

@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "core/win32/Handles.h"
 #include "tools/ToolText.h"
@@ -40,10 +42,13 @@ using vorn::test::Narrow;
 
 constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
 
+// The results of writes to the console are not looked at: nothing is to be done when it is gone.
 void Report(const std::string& line) {
-    std::fputs((line + "\n").c_str(), stdout);
-    std::fflush(stdout);
+    static_cast<void>(std::fputs((line + "\n").c_str(), stdout));
+    static_cast<void>(std::fflush(stdout));
 }
+
+void Complain(const std::string& line) { static_cast<void>(std::fputs(line.c_str(), stderr)); }
 
 // A visible top-level window of the process, of that class and with that title (nullptr: any).
 HWND FindTopLevel(DWORD pid, const wchar_t* className, const wchar_t* title) {
@@ -58,6 +63,8 @@ bool Ended(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJE
 std::string Rect(HWND child, HWND parent) {
     RECT rect{};
     GetWindowRect(child, &rect);
+    // A RECT is the two POINTs the call maps.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rect), 2);
     return std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
            std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
@@ -71,11 +78,11 @@ void ReportWindow(HWND window, DWORD pid) {
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     std::string styles;
-    const std::pair<DWORD, const char*> bits[] = {{WS_CAPTION, "caption"},
-                                                  {WS_SYSMENU, "sysmenu"},
-                                                  {WS_THICKFRAME, "thickframe"},
-                                                  {WS_MINIMIZEBOX, "minimizebox"},
-                                                  {WS_MAXIMIZEBOX, "maximizebox"}};
+    const std::vector<std::pair<DWORD, const char*>> bits = {{WS_CAPTION, "caption"},
+                                                             {WS_SYSMENU, "sysmenu"},
+                                                             {WS_THICKFRAME, "thickframe"},
+                                                             {WS_MINIMIZEBOX, "minimizebox"},
+                                                             {WS_MAXIMIZEBOX, "maximizebox"}};
     for (const auto& [bit, name] : bits) {
         if ((style & bit) == bit) {
             styles += styles.empty() ? name : std::string(" ") + name;
@@ -120,7 +127,7 @@ int wmain(int argc, wchar_t** argv) {
         first = 3;
     }
     if (argc != first + 2) {
-        std::fputs("usage: window_probe.exe [--timeout-ms N] EXE ARGUMENT_TEXT\n", stderr);
+        Complain("usage: window_probe.exe [--timeout-ms N] EXE ARGUMENT_TEXT\n");
         return 1;
     }
     const std::wstring exe = argv[first];
@@ -135,8 +142,8 @@ int wmain(int argc, wchar_t** argv) {
     PROCESS_INFORMATION process{};
     if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        nullptr, &startup, &process) == FALSE) {
-        std::fprintf(stderr, "window_probe: cannot start the program (error %lu)\n",
-                     GetLastError());
+        Complain("window_probe: cannot start the program (error " + std::to_string(GetLastError()) +
+                 ")\n");
         return 2;
     }
     const vorn::win32::UniqueHandle thread(process.hThread);
@@ -150,7 +157,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
     for (auto until = deadline(); window == nullptr && !Ended(process.hProcess);) {
         if (std::chrono::steady_clock::now() > until) {
-            std::fputs("window_probe: no window came\n", stderr);
+            Complain("window_probe: no window came\n");
             TerminateProcess(process.hProcess, 99);
             return 2;
         }
@@ -172,7 +179,7 @@ int wmain(int argc, wchar_t** argv) {
     }
 
     if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        std::fputs("window_probe: the program did not end\n", stderr);
+        Complain("window_probe: the program did not end\n");
         TerminateProcess(process.hProcess, 99);
         return 3;
     }

@@ -1,6 +1,7 @@
 // Resource ids shared by the resource script and the code.
 #pragma once
 
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): the resource script cannot read a constexpr
 #define VORN_IDI_APP 1
 
 #ifndef RC_INVOKED

@@ -12,7 +12,7 @@
 #include "core/win32/Win32Text.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
-                    int nCmdShow) {
+                    int nShowCmd) {
     // First of all: the library runs on this thread, from the window's activation on.
     vorn::win32::InstallLibraryCrashReporter();
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
@@ -23,7 +23,7 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         vorn::win32::frmMain window(
             desktop, vorn::win32::Narrow(vorn::win32::ArgumentText(GetCommandLineW())));
         desktop.SetOwner(window.Handle());
-        window.Show(nCmdShow);
+        window.Show(nShowCmd);
         MSG message{};
         while (GetMessageW(&message, nullptr, 0, 0) > 0) {
             TranslateMessage(&message);

@@ -28,7 +28,8 @@ constexpr UINT kMsgFormActivate = WM_APP + 1;
 }
 
 LPCWSTR ResourceId(WORD id) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): MAKEINTRESOURCE
+    // MAKEINTRESOURCE: the id travels in the pointer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
     return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(id));
 }
 

@@ -91,8 +91,9 @@ std::string SystemErrorText(DWORD dwError) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
         nullptr, dwError, 0,
-        reinterpret_cast<wchar_t*>(&buffer),  // NOLINT: the API's documented calling form
-        0, nullptr);
+        // ALLOCATE_BUFFER: the API's documented calling form passes the pointer's address.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring text;
     if (length != 0 && buffer != nullptr) {
         text.assign(buffer, length);

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr wchar_t kClassName[] = L"VornDemoViewer";
-constexpr wchar_t kProgramName[] = L"Demo Viewer";
+constexpr const wchar_t* kClassName = L"VornDemoViewer";
+constexpr const wchar_t* kProgramName = L"Demo Viewer";
 constexpr UINT_PTR kCloseTimer = 1;
 constexpr int kMargin = 12;
 
@@ -170,8 +170,11 @@ void Paint(HWND hwnd, const Picture& picture) {
 LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_PAINT:
+            // The window's user data: the picture wWinMain put there.
+            // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
             if (const auto* picture =
                     reinterpret_cast<const Picture*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA))) {
+                // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
                 Paint(hwnd, *picture);
                 return 0;
             }
@@ -193,10 +196,12 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 
 // The outer size: the picture, doubled when it is small beside the work area, and a margin.
 SIZE WindowSize(const Picture& picture, DWORD style, const RECT& work) {
-    const LONG workW = work.right - work.left, workH = work.bottom - work.top;
+    const LONG workW = work.right - work.left;
+    const LONG workH = work.bottom - work.top;
     RECT rect{0, 0, 360, 120};
     if (const auto& image = picture.decoded.image) {
-        const auto w = static_cast<LONG>(image->width), h = static_cast<LONG>(image->height);
+        const auto w = static_cast<LONG>(image->width);
+        const auto h = static_cast<LONG>(image->height);
         const LONG zoom = w * 2 <= workW / 2 && h * 2 <= workH * 3 / 4 ? 2 : 1;
         rect.right = std::max<LONG>(w * zoom, 300) + 2 * kMargin;
         rect.bottom = std::max<LONG>(h * zoom, 100) + 2 * kMargin;
@@ -210,6 +215,8 @@ BOOL CALLBACK CountViewer(HWND hwnd, LPARAM lParam) {
     name.resize(static_cast<std::size_t>(
         std::max(GetClassNameW(hwnd, name.data(), static_cast<int>(name.size())), 0)));
     if (name == kClassName && IsWindowVisible(hwnd) != 0) {
+        // EnumWindows hands back Cascade's counter.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
         ++*reinterpret_cast<int*>(lParam);
     }
     return TRUE;
@@ -219,6 +226,7 @@ BOOL CALLBACK CountViewer(HWND hwnd, LPARAM lParam) {
 // down and right by the number of viewer windows already shown.
 POINT Cascade(const RECT& work) {
     int shown = 0;
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): EnumWindows passes it back
     EnumWindows(CountViewer, reinterpret_cast<LPARAM>(&shown));
     constexpr int kStep = 36;
     return {work.left + kStep / 2 + (shown % 8) * kStep,
@@ -227,14 +235,15 @@ POINT Cascade(const RECT& work) {
 
 }  // namespace
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, PWSTR /*lpCmdLine*/,
+                    int nShowCmd) {
     const std::wstring commandLine = GetCommandLineW();
     Picture picture = Load(FileArgument(commandLine));
 
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
+    windowClass.hInstance = hInstance;
     windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
     windowClass.lpszClassName = kClassName;
@@ -256,10 +265,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
     }
     const POINT at = Cascade(work);
     HWND hwnd = CreateWindowExW(0, kClassName, title.c_str(), style, at.x, at.y, size.cx, size.cy,
-                                nullptr, nullptr, instance, nullptr);
+                                nullptr, nullptr, hInstance, nullptr);
     if (hwnd != nullptr) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): WindowProc's user data
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&picture));
-        ShowWindow(hwnd, show);
+        ShowWindow(hwnd, nShowCmd);
         UpdateWindow(hwnd);
     }
     if (placing) {

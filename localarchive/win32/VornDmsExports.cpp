@@ -22,6 +22,7 @@ std::filesystem::path OwnFolder() {
     HMODULE self = nullptr;
     if (GetModuleHandleExW(
             GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): an address, not a name
             reinterpret_cast<LPCWSTR>(&anchor), &self) == 0) {
         return {};
     }
@@ -47,6 +48,8 @@ struct WindowSearch {
 };
 
 BOOL CALLBACK FindFetcherWindow(HWND hwnd, LPARAM lParam) {
+    // EnumWindows hands back ReadFetcherWindow's search.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
     auto& search = *reinterpret_cast<WindowSearch*>(lParam);
     DWORD process = 0;
     GetWindowThreadProcessId(hwnd, &process);
@@ -73,6 +76,7 @@ std::string WindowText(HWND hwnd) {
 // The calling process's fetcher window: its status label and progress position.
 vorn::local::WindowState ReadFetcherWindow() {
     WindowSearch search{GetCurrentProcessId(), nullptr};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): EnumWindows passes it back
     EnumWindows(FindFetcherWindow, reinterpret_cast<LPARAM>(&search));
     vorn::local::WindowState state;
     if (search.found == nullptr) {

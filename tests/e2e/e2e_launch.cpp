@@ -192,8 +192,8 @@ int Run(const Options& options) {
         if (GetTickCount64() >= deadline) {
             return timedOut(L"the program did not end");
         }
-        const HWND box = FindWindowOf(started.dwProcessId, [&](HWND window) {
-            return ClassOf(window) == L"#32770" && answered.count(window) == 0;
+        HWND box = FindWindowOf(started.dwProcessId, [&](HWND window) {
+            return ClassOf(window) == L"#32770" && !answered.contains(window);
         });
         if (box == nullptr) {
             Sleep(kPollMs);

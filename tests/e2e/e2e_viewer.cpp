@@ -6,14 +6,16 @@
 // written under another name and renamed into place, so a reader sees all of it or nothing.
 #include <windows.h>
 
-#include <cstdio>
+#include <array>
+#include <iomanip>
+#include <sstream>
 #include <string>
 
 #include "tests/win/fixtures/StartRecord.h"
 
 int wmain() {
-    wchar_t folder[MAX_PATH] = {};
-    if (GetEnvironmentVariableW(L"VORN_E2E_VIEWER_DIR", folder, MAX_PATH) == 0) {
+    std::array<wchar_t, MAX_PATH> folder{};
+    if (GetEnvironmentVariableW(L"VORN_E2E_VIEWER_DIR", folder.data(), MAX_PATH) == 0) {
         return 1;
     }
     FILETIME created{};
@@ -21,12 +23,14 @@ int wmain() {
     FILETIME kernel{};
     FILETIME user{};
     GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user);
-    wchar_t name[64] = {};
-    swprintf(name, 64, L"%08lX%08lX-%lu.txt", created.dwHighDateTime, created.dwLowDateTime,
-             GetCurrentProcessId());
+    // Fixed-width hex: the names sort in start order.
+    std::wostringstream name;
+    name << std::uppercase << std::hex << std::setfill(L'0') << std::setw(8)
+         << created.dwHighDateTime << std::setw(8) << created.dwLowDateTime << std::dec << L'-'
+         << GetCurrentProcessId() << L".txt";
 
     const vorn::test::Start start = vorn::test::OwnStart();
     const std::string record = "show=" + std::to_string(start.show) +
                                " flags=" + std::to_string(start.flags) + "\n" + start.line;
-    return vorn::test::WriteWhole(std::wstring(folder) + L"\\" + name, record);
+    return vorn::test::WriteWhole(std::wstring(folder.data()) + L"\\" + name.str(), record);
 }

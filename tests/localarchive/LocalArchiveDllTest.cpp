@@ -75,8 +75,7 @@ protected:
 
     template <VornFn F>
     typename VornFnType<F>::type Fn() {
-        const FARPROC found =
-            GetProcAddress(module_.get(), kVornFnNames.at(static_cast<std::size_t>(F)));
+        FARPROC found = GetProcAddress(module_.get(), kVornFnNames.at(static_cast<std::size_t>(F)));
         EXPECT_NE(found, nullptr) << kVornFnNames.at(static_cast<std::size_t>(F));
         // Through the generic function type, as the loader does: the export's own type.
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)

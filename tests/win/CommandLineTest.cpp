@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace vorn::win32 {
 namespace {
 
@@ -11,7 +13,7 @@ TEST(ArgumentText, SkipsTheProgramNameAndItsBlanksOnly) {
         const wchar_t* commandLine;
         const wchar_t* arguments;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {LR"("C:\Program Files\Vorn\VornDocumentFetcher.exe" /HST srv1/QRY a b)",
          L"/HST srv1/QRY a b"},
         {L"C:\\Vorn\\VornDocumentFetcher.exe \t  /HST srv1  ", L"/HST srv1  "},

@@ -51,7 +51,9 @@ std::wstring ClassOf(HWND hwnd) {
 RECT ChildRect(HWND child) {
     RECT rect{};
     GetWindowRect(child, &rect);
-    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);  // NOLINT
+    // A RECT is the two POINTs the call maps.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
     return rect;
 }
 
@@ -81,19 +83,22 @@ void DrainQueue() {
 class FrmMain : public ::testing::Test {
 protected:
     void TearDown() override { DrainQueue(); }
+    FakeDesktop& Desktop() { return desktop_; }
 
-    Timeline timeline;
-    FakeDesktop desktop{timeline};
+private:
+    Timeline timeline_;
+    FakeDesktop desktop_{timeline_};
 };
 
 TEST_F(FrmMain, RunsAtTheDpiTheTestAsksFor) {
     // The 144-dpi prefix runs these tests again; make sure it really is 144 there.
     const char* expected = std::getenv("VORN_EXPECT_DPI");
-    EXPECT_EQ(ScreenDpi(), expected != nullptr ? std::atoi(expected) : 96);
+    EXPECT_EQ(ScreenDpi(),
+              expected != nullptr ? static_cast<int>(std::strtol(expected, nullptr, 10)) : 96);
 }
 
 TEST_F(FrmMain, WindowAtStart) {
-    frmMain form(desktop, "");
+    frmMain form(Desktop(), "");
     HWND hwnd = form.Handle();
     ASSERT_NE(hwnd, nullptr);
 
@@ -142,22 +147,26 @@ TEST_F(FrmMain, WindowAtStart) {
     EXPECT_EQ(form.ProgressValue(), 0.0F);
 
     // Default GUI font, the window's own colours untouched.
-    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)),  // NOLINT
+    // Both handles come back in integers.
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)),
               GetStockObject(DEFAULT_GUI_FONT));
-    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),  // NOLINT
+    EXPECT_EQ(reinterpret_cast<HBRUSH>(GetClassLongPtrW(hwnd, GCLP_HBRBACKGROUND)),
               GetSysColorBrush(COLOR_BTNFACE));
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
 
     EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICON), 0);
     EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICONSM), 0);
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(Desktop().messages.empty());
 }
 
 // The resources object is linked into this program as into VornDocumentFetcher.exe.
 TEST_F(FrmMain, ResourcesCarryTwo256ColourIconsVersionAndManifest) {
     HMODULE self = GetModuleHandleW(nullptr);
     const auto id = [](unsigned number) {
-        return reinterpret_cast<LPCWSTR>(
-            static_cast<ULONG_PTR>(number));  // NOLINT: MAKEINTRESOURCE
+        // MAKEINTRESOURCE: the id travels in the pointer.
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+        return reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(number));
     };
     HRSRC group = FindResourceW(self, id(kAppIconId), id(14) /* RT_GROUP_ICON */);
     ASSERT_NE(group, nullptr);
@@ -185,7 +194,7 @@ TEST_F(FrmMain, ResourcesCarryTwo256ColourIconsVersionAndManifest) {
 }
 
 TEST_F(FrmMain, StatusTextReplacesTheLabel) {
-    frmMain form(desktop, "");
+    frmMain form(Desktop(), "");
     form.SetStatusText("Ouverture de la connexion \xC3\xA9t\xC3\xA9...");
     EXPECT_EQ(TextOf(form.LabelHandle()), L"Ouverture de la connexion \u00E9t\u00E9...");
     form.SetStatusText("");
@@ -193,7 +202,7 @@ TEST_F(FrmMain, StatusTextReplacesTheLabel) {
 }
 
 TEST_F(FrmMain, ProgressKeepsSinglesAndShowsThemRounded) {
-    frmMain form(desktop, "");
+    frmMain form(Desktop(), "");
     form.SetProgressMin(1.0F);
     form.SetProgressMax(7.0F);
     // The range pulls the old value 0 up to the new minimum, as the bar does with its position.
@@ -220,7 +229,7 @@ TEST_F(FrmMain, ProgressKeepsSinglesAndShowsThemRounded) {
 }
 
 TEST_F(FrmMain, ValueOutsideTheRangeIsAnInvalidPropertyValue) {
-    frmMain form(desktop, "");
+    frmMain form(Desktop(), "");
     form.SetProgressMin(1.0F);
     form.SetProgressMax(7.0F);
     form.SetProgressValue(7.0F);
@@ -241,7 +250,7 @@ TEST_F(FrmMain, ValueOutsideTheRangeIsAnInvalidPropertyValue) {
 }
 
 TEST_F(FrmMain, LetRepaintHandlesWhatIsPendingKeepsTheQuitAndDoesNotWait) {
-    frmMain form(desktop, "");
+    frmMain form(Desktop(), "");
     // Visible without activation, so that painting is due but the run does not start.
     ShowWindow(form.Handle(), SW_SHOWNA);
     InvalidateRect(form.LabelHandle(), nullptr, TRUE);
@@ -255,7 +264,7 @@ TEST_F(FrmMain, LetRepaintHandlesWhatIsPendingKeepsTheQuitAndDoesNotWait) {
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
 
     ASSERT_NE(form.Handle(), nullptr) << "the run started without an activation";
-    EXPECT_TRUE(desktop.messages.empty());
+    EXPECT_TRUE(Desktop().messages.empty());
     RECT dirty{};
     EXPECT_EQ(GetUpdateRect(form.LabelHandle(), &dirty, FALSE), FALSE) << "label not repainted";
     // The quit first: PeekMessage hands it out whatever the filter.
@@ -320,7 +329,7 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
         const char* arguments;
         const char* prompt;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases = {
         {"",
          "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
          "Password not found \r\nModule not found \r\nQuery not found \r\n"

@@ -48,6 +48,13 @@ protected:
         std::filesystem::copy_file(test::TestProgramFolder() / L"print_cmdline.exe", viewer_);
     }
 
+    const std::filesystem::path& Folder() const { return folder_.Path(); }
+    const std::filesystem::path& Viewer() const { return viewer_; }
+    const std::filesystem::path& Record() const { return record_; }
+    const std::filesystem::path& Release() const { return release_; }
+    Win32Desktop& Desktop() { return desktop_; }
+
+private:
     TempFolder folder_;
     std::filesystem::path viewer_ = folder_.Path() / L"viewer dir" / L"print_cmdline.exe";
     std::filesystem::path record_ = folder_.Path() / L"record.txt";
@@ -56,19 +63,19 @@ protected:
 };
 
 TEST_F(StartProgramTest, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
-    const ScopedVariable target(L"VORN_PRINT_CMDLINE_FILE", record_.wstring());
-    const ScopedVariable hold(L"VORN_PRINT_CMDLINE_HOLD", release_.wstring());
-    const std::string program = Narrow(viewer_.wstring());
+    const ScopedVariable target(L"VORN_PRINT_CMDLINE_FILE", Record().wstring());
+    const ScopedVariable hold(L"VORN_PRINT_CMDLINE_HOLD", Release().wstring());
+    const std::string program = Narrow(Viewer().wstring());
     const std::string commandLine = ViewerCommandLine(program, "C:\\some dir\\file name.tif");
 
     const auto before = std::chrono::steady_clock::now();
-    desktop_.StartProgram(commandLine);
+    Desktop().StartProgram(commandLine);
     const auto took = std::chrono::steady_clock::now() - before;
-    std::ofstream(release_).put('x');
+    std::ofstream(Release()).put('x');
 
     // The stand-in holds on until released: a start that waited for it would take 20 s.
     EXPECT_LT(took, 10s);
-    const std::optional<std::string> record = test::WaitForFile(record_, 20s);
+    const std::optional<std::string> record = test::WaitForFile(Record(), 20s);
     ASSERT_TRUE(record) << "the started program left no record";
     EXPECT_EQ(*record, "flags=" + std::to_string(STARTF_USESHOWWINDOW) +
                            " show=" + std::to_string(SW_SHOWNORMAL) + "\n\"" + program +
@@ -76,9 +83,9 @@ TEST_F(StartProgramTest, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
 }
 
 TEST_F(StartProgramTest, ProgramThatIsNotThereGivesTheSystemsNumberAndDescription) {
-    const std::string missing = Narrow((folder_.Path() / L"no such viewer.exe").wstring());
+    const std::string missing = Narrow((Folder() / L"no such viewer.exe").wstring());
     try {
-        desktop_.StartProgram(ViewerCommandLine(missing, "C:\\some dir\\file name.tif"));
+        Desktop().StartProgram(ViewerCommandLine(missing, "C:\\some dir\\file name.tif"));
         FAIL() << "the start did not fail";
     } catch (const RunError& error) {
         EXPECT_EQ(error.Number(), ERROR_FILE_NOT_FOUND);

@@ -41,6 +41,9 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
     }
 
+    clsVornArchive& Archive() { return archive_; }
+
+private:
     test::TempFolder folder_;
     clsVornArchive archive_;
 };
@@ -74,22 +77,22 @@ TEST_F(LibraryLoadingTest, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchV
                                  " could not be loaded. " + SystemErrorText(ERROR_MOD_NOT_FOUND);
     for (const Operation& operation : Operations()) {
         SCOPED_TRACE(operation.name);
-        EXPECT_EQ(operation.call(archive_), -1);
-        const std::string message = archive_.GetLastErrorMessage();
+        EXPECT_EQ(operation.call(Archive()), -1);
+        const std::string message = Archive().GetLastErrorMessage();
         EXPECT_EQ(message, expected);
         for (const char* value : {"srv1", "user", "secret", "mod", "ARC", "42", "C:\\x.tif"}) {
             EXPECT_EQ(message.find(value), std::string::npos) << value;
         }
     }
-    EXPECT_EQ(archive_.GetNextLine(), "");
+    EXPECT_EQ(Archive().GetNextLine(), "");
 }
 
 TEST_F(LibraryLoadingTest, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
-    EXPECT_EQ(archive_.Connect("srv1", "80"), -1);
+    EXPECT_EQ(Archive().Connect("srv1", "80"), -1);
     Provide(L"fixture_vornlib_full.dll");
-    EXPECT_EQ(archive_.Connect("srv1", "80"), 102);
+    EXPECT_EQ(Archive().Connect("srv1", "80"), 102);
     // The failure is over: the message is the library's own again.
-    EXPECT_EQ(archive_.GetLastErrorMessage(),
+    EXPECT_EQ(Archive().GetLastErrorMessage(),
               "Erreur simul\xC3\xA9"
               "e");
 }
@@ -97,33 +100,33 @@ TEST_F(LibraryLoadingTest, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
 TEST_F(LibraryLoadingTest, EveryFunctionIsFoundByItsPlainNameAndCalledWithItsArguments) {
     Provide(L"fixture_vornlib_full.dll");
     for (const Operation& operation : Operations()) {
-        EXPECT_EQ(operation.call(archive_), operation.fixtureResult) << operation.name;
+        EXPECT_EQ(operation.call(Archive()), operation.fixtureResult) << operation.name;
     }
-    EXPECT_EQ(archive_.Connect("h\xC3\xA9te", " 8080 "), 102);
+    EXPECT_EQ(Archive().Connect("h\xC3\xA9te", " 8080 "), 102);
     // The fixture echoes host, port and the host's bytes: é crossed as the single byte 0xE9.
-    EXPECT_EQ(archive_.GetNextLine(), "h\xC3\xA9te\t8080\t68E97465");
+    EXPECT_EQ(Archive().GetNextLine(), "h\xC3\xA9te\t8080\t68E97465");
 }
 
 TEST_F(LibraryLoadingTest, MissingExportFailsThatCallOnlyAndNamesTheFunction) {
     Provide(L"fixture_vornlib_noopendoc.dll");
-    EXPECT_EQ(archive_.OpenArchive("ARC", 9), 104);
-    EXPECT_EQ(archive_.OpenDocument(104, "42", 4), -1);
-    const std::string message = archive_.GetLastErrorMessage();
+    EXPECT_EQ(Archive().OpenArchive("ARC", 9), 104);
+    EXPECT_EQ(Archive().OpenDocument(104, "42", 4), -1);
+    const std::string message = Archive().GetLastErrorMessage();
     EXPECT_NE(message.find("vorndmsOpenDoc"), std::string::npos) << message;
     EXPECT_EQ(message.find("42"), std::string::npos) << message;
-    EXPECT_EQ(archive_.CloseArchive(104), 111);
+    EXPECT_EQ(Archive().CloseArchive(104), 111);
 
     // A fresh load of a library that has the function finds it.
     Loader().Install(MakeWin32VornModule());
     Provide(L"fixture_vornlib_full.dll");
-    EXPECT_EQ(archive_.OpenDocument(104, "42", 4), 107);
+    EXPECT_EQ(Archive().OpenDocument(104, "42", 4), 107);
 }
 
 TEST_F(LibraryLoadingTest, LibraryIsLoadedOnceAndFreedWithItsModule) {
     Provide(L"fixture_vornlib_full.dll");
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(archive_.Connect("srv1", "80"), 102);
-        ASSERT_EQ(archive_.Disconnect(), 112);
+        ASSERT_EQ(Archive().Connect("srv1", "80"), 102);
+        ASSERT_EQ(Archive().Disconnect(), 112);
     }
     ASSERT_NE(GetModuleHandleW(Widen(kLibraryFileName).c_str()), nullptr);
     // One load, one free: nothing keeps the library in the process after its module goes.
