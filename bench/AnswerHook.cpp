@@ -1,36 +1,37 @@
 // A CBT hook that closes each "VornArchive" message box as it activates, inside its own process.
 #include <windows.h>
 
-#include <cwchar>
+#include <array>
+#include <string_view>
+
+#include "bench/BoxAnswer.h"
 
 namespace {
 
 bool IsOurBox(HWND hwnd) {
-    wchar_t className[16]{};
-    wchar_t title[32]{};
-    if (GetClassNameW(hwnd, className, 16) == 0 || std::wcscmp(className, L"#32770") != 0) {
+    std::array<wchar_t, 16> className{};
+    std::array<wchar_t, 32> title{};
+    const int classLength =
+        GetClassNameW(hwnd, className.data(), static_cast<int>(className.size()));
+    if (std::wstring_view(className.data(), static_cast<std::size_t>(classLength)) != L"#32770") {
         return false;
     }
-    GetWindowTextW(hwnd, title, 32);
-    return std::wcscmp(title, L"VornArchive") == 0;
+    const int titleLength = GetWindowTextW(hwnd, title.data(), static_cast<int>(title.size()));
+    return titleLength > 0 &&
+           std::wstring_view(title.data(), static_cast<std::size_t>(titleLength)) == L"VornArchive";
 }
 
 }  // namespace
 
-// No when the box has a No button, OK otherwise. Posted, so that the box's modal loop takes it
-// as a click once it runs; the box has been built and shown by then, as for a person.
+// Answered at activation: the box has been built and shown by then, as for a person.
 extern "C" __declspec(dllexport) LRESULT CALLBACK
     VornBenchAnswerHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code == HCBT_ACTIVATE) {
-        // NOLINTNEXTLINE(performance-no-int-to-ptr): the activated window's handle
-        HWND hwnd = reinterpret_cast<HWND>(wParam);
+        // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+        HWND hwnd = reinterpret_cast<HWND>(wParam);  // the activated window
+        // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
         if (IsOurBox(hwnd)) {
-            HWND no = GetDlgItem(hwnd, IDNO);
-            const int id = no != nullptr ? IDNO : IDOK;
-            HWND button = no != nullptr ? no : GetDlgItem(hwnd, IDOK);
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): handle as LPARAM
-            PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(button));
+            vorn::bench::ClickAnswer(hwnd);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -9,9 +9,10 @@
 #include <windows.h>
 
 #include <array>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,11 +43,12 @@ class Library {
 public:
     explicit Library(HMODULE module) {
         for (std::size_t i = 0; i < table_.size(); ++i) {
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a generic pointer
+            // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): a generic pointer
             table_.at(i) = reinterpret_cast<vorn::VornAnyFn>(
                 reinterpret_cast<void (*)()>(GetProcAddress(module, vorn::kVornFnNames.at(i))));
+            // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
             if (table_.at(i) == nullptr) {
-                std::fprintf(stderr, "bare_loop: no export %s\n", vorn::kVornFnNames.at(i));
+                std::cerr << "bare_loop: no export " << vorn::kVornFnNames.at(i) << "\n";
                 std::exit(1);
             }
         }
@@ -74,7 +76,7 @@ private:
 [[noreturn]] void Fail(const Library& lib, const char* what) {
     Reply reply;
     lib.Get<VornFn::GetLastErrorMsg>()(reply.get(), vorn::kReplyLength);
-    std::fprintf(stderr, "bare_loop: %s failed: %s\n", what, reply.Text().c_str());
+    std::cerr << "bare_loop: " << what << " failed: " << reply.Text() << "\n";
     std::exit(1);
 }
 
@@ -82,13 +84,13 @@ private:
 
 int main(int argc, char** argv) {
     if (argc != 8) {
-        std::fprintf(stderr, "Usage: bare_loop.exe HOST PORT USER PASSWORD MODULE QUERY ARCHIVE\n");
+        std::cerr << "Usage: bare_loop.exe HOST PORT USER PASSWORD MODULE QUERY ARCHIVE\n";
         return 1;
     }
     const std::vector<std::string> a(argv + 1, argv + argc);
     HMODULE module = LoadLibraryW(L"vorndmsclntlib.dll");
     if (module == nullptr) {
-        std::fprintf(stderr, "bare_loop: vorndmsclntlib.dll not found\n");
+        std::cerr << "bare_loop: vorndmsclntlib.dll not found\n";
         return 1;
     }
     const Library lib(module);
@@ -97,7 +99,12 @@ int main(int argc, char** argv) {
     const std::string folder(temp.data(), tempLength < MAX_PATH ? tempLength : 0);
 
     Arg host(a[0]);
-    if (lib.Get<VornFn::SetConnectInfo>()(host.get(), std::atoi(a[1].c_str())) < 0 ||
+    std::int32_t port = 0;
+    if (std::from_chars(a[1].data(), a[1].data() + a[1].size(), port).ec != std::errc{}) {
+        std::cerr << "bare_loop: the port is not a number\n";
+        return 1;
+    }
+    if (lib.Get<VornFn::SetConnectInfo>()(host.get(), port) < 0 ||
         lib.Get<VornFn::Start>()() != 0) {
         Fail(lib, "connect");
     }
@@ -174,6 +181,6 @@ int main(int argc, char** argv) {
     Reply closeReply;
     lib.Get<VornFn::CloseArchiv>()(archive, closeReply.get(), vorn::kReplyLength);
     lib.Get<VornFn::Stop>()();
-    std::printf("%d\n", downloaded);
+    std::cout << downloaded << "\n";
     return 0;
 }

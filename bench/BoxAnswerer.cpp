@@ -9,10 +9,12 @@
 // "ANSWERED <NO|OK>" per box. It prints "READY" once it answers.
 #include <windows.h>
 
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <iostream>
 #include <string>
+#include <string_view>
+
+#include "bench/BoxAnswer.h"
 
 namespace {
 
@@ -25,15 +27,12 @@ std::wstring OwnFolder() {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-void Ready() {
-    std::printf("READY\n");
-    std::fflush(stdout);
-}
+void Ready() { std::cout << "READY" << std::endl; }
 
 int RunHook() {
     HMODULE module = LoadLibraryW((OwnFolder() + L"answer_hook.dll").c_str());
     if (module == nullptr) {
-        std::fprintf(stderr, "box_answerer: answer_hook.dll not found\n");
+        std::cerr << "box_answerer: answer_hook.dll not found\n";
         return 1;
     }
     // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the export's known type
@@ -42,7 +41,7 @@ int RunHook() {
     // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
     HHOOK hook = proc == nullptr ? nullptr : SetWindowsHookExW(WH_CBT, proc, module, 0);
     if (hook == nullptr) {
-        std::fprintf(stderr, "box_answerer: the hook was refused (%lu)\n", GetLastError());
+        std::cerr << "box_answerer: the hook was refused (" << GetLastError() << ")\n";
         FreeLibrary(module);
         return 1;
     }
@@ -63,14 +62,8 @@ int RunPolling(DWORD pollMs) {
         HWND box = FindWindowW(L"#32770", kTitle);
         if (box != nullptr && box != last && IsWindowVisible(box) != FALSE) {
             last = box;
-            HWND no = GetDlgItem(box, IDNO);
-            const int id = no != nullptr ? IDNO : IDOK;
-            HWND button = no != nullptr ? no : GetDlgItem(box, IDOK);
-            // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): handle as LPARAM
-            PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(button));
-            std::printf("ANSWERED %s\n", id == IDNO ? "NO" : "OK");
-            std::fflush(stdout);
+            const int id = vorn::bench::ClickAnswer(box);
+            std::cout << "ANSWERED " << (id == IDNO ? "NO" : "OK") << std::endl;
         } else if (box == nullptr) {
             last = nullptr;
         }
@@ -84,9 +77,9 @@ int main(int argc, char** argv) {
     if (argc == 1) {
         return RunHook();
     }
-    if (argc == 3 && std::strcmp(argv[1], "--poll-ms") == 0) {
+    if (argc == 3 && std::string_view(argv[1]) == "--poll-ms") {
         return RunPolling(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
     }
-    std::fprintf(stderr, "Usage: box_answerer.exe [--poll-ms N]\n");
+    std::cerr << "Usage: box_answerer.exe [--poll-ms N]\n";
     return 1;
 }

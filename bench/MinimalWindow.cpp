@@ -40,12 +40,13 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 // With --box it also shows one critical message box before exiting, to price the box alone.
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLine, int nCmdShow) {
-    g_withBox = std::wcsstr(commandLine, L"--box") != nullptr;
+int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, PWSTR lpCmdLine,
+                    int nShowCmd) {
+    g_withBox = std::wcsstr(lpCmdLine, L"--box") != nullptr;
     WNDCLASSEXW windowClass{};
     windowClass.cbSize = sizeof(windowClass);
     windowClass.lpfnWndProc = WindowProc;
-    windowClass.hInstance = instance;
+    windowClass.hInstance = hInstance;
     windowClass.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
     windowClass.lpszClassName = L"VornBench.MinimalWindow";
     if (RegisterClassExW(&windowClass) == 0) {
@@ -58,11 +59,11 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previous*/, PWSTR commandLin
     HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, L"VornArchive Document Fetcher",
                                 kStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
-                                nullptr, nullptr, instance, nullptr);
+                                nullptr, nullptr, hInstance, nullptr);
     if (hwnd == nullptr) {
         return 1;
     }
-    ShowWindow(hwnd, nCmdShow);
+    ShowWindow(hwnd, nShowCmd);
     UpdateWindow(hwnd);
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {

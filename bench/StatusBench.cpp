@@ -11,9 +11,11 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstdlib>
+#include <charconv>
+#include <iomanip>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/win32/Win32Desktop.h"
@@ -30,23 +32,28 @@ class BenchDesktop : public vorn::Desktop {
 public:
     int ShowMessage(const std::string& /*sPrompt*/, int /*lStyle*/,
                     const std::string& /*sTitle*/) override {
-        ++messages;
+        ++messages_;
         return 7;  // IDNO
     }
-    void StartProgram(const std::string& /*sCommandLine*/) override { ++starts; }
+    void StartProgram(const std::string& /*sCommandLine*/) override { ++starts_; }
     std::optional<std::string> Environment(const std::string& sName) override {
         return real_.Environment(sName);
     }
     std::string ExecutableFolder() override { return real_.ExecutableFolder(); }
+    std::optional<std::string> FolderForLibrary(const std::string& sFolder) override {
+        return real_.FolderForLibrary(sFolder);
+    }
     std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                               const std::string& sFile, const std::string& sDefault) override {
         return real_.ReadIniString(sSection, sKey, sFile, sDefault);
     }
-    int messages = 0;
-    int starts = 0;
+    [[nodiscard]] int Messages() const { return messages_; }
+    [[nodiscard]] int Starts() const { return starts_; }
 
 private:
     vorn::win32::Win32Desktop real_;
+    int messages_ = 0;
+    int starts_ = 0;
 };
 
 double NowUs() {
@@ -60,6 +67,13 @@ double NowUs() {
     return static_cast<double>(now.QuadPart) * 1e6 / frequency;
 }
 
+// Time spent inside frmMain's operations during one run.
+struct Spent {
+    double textUs = 0.0;
+    double barUs = 0.0;
+    double repaintUs = 0.0;
+};
+
 // Passes everything on to frmMain, adding up the time spent in its label, its bar and repaints.
 class TimedWindow : public vorn::StatusWindow {
 public:
@@ -67,41 +81,41 @@ public:
     void SetStatusText(const std::string& sText) override {
         const double start = NowUs();
         window_.SetStatusText(sText);
-        textUs += NowUs() - start;
+        spent_.textUs += NowUs() - start;
     }
     void SetProgressMin(float fMin) override { window_.SetProgressMin(fMin); }
     void SetProgressMax(float fMax) override { window_.SetProgressMax(fMax); }
     void SetProgressValue(float fValue) override {
         const double start = NowUs();
         window_.SetProgressValue(fValue);
-        barUs += NowUs() - start;
+        spent_.barUs += NowUs() - start;
     }
     [[nodiscard]] float ProgressValue() const override { return window_.ProgressValue(); }
     void LetRepaint() override {
         const double start = NowUs();
         window_.LetRepaint();
-        repaintUs += NowUs() - start;
+        spent_.repaintUs += NowUs() - start;
     }
-    double textUs = 0.0;
-    double barUs = 0.0;
-    double repaintUs = 0.0;
+    [[nodiscard]] const Spent& Totals() const { return spent_; }
 
 private:
     vorn::StatusWindow& window_;
+    Spent spent_;
 };
 
 // Keeps the values the run reads back, and counts the shows.
 class NullWindow : public vorn::StatusWindow {
 public:
-    void SetStatusText(const std::string& /*sText*/) override { ++texts; }
+    void SetStatusText(const std::string& /*sText*/) override { ++texts_; }
     void SetProgressMin(float fMin) override { min_ = fMin; }
     void SetProgressMax(float fMax) override { max_ = fMax; }
     void SetProgressValue(float fValue) override { value_ = std::clamp(fValue, min_, max_); }
     [[nodiscard]] float ProgressValue() const override { return value_; }
     void LetRepaint() override {}
-    int texts = 0;
+    [[nodiscard]] int Texts() const { return texts_; }
 
 private:
+    int texts_ = 0;
     float min_ = 0.0F;
     float max_ = 100.0F;
     float value_ = 0.0F;
@@ -110,6 +124,11 @@ private:
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.at(values.size() / 2);
+}
+
+// One "key value" line with the given number of decimals.
+void Print(std::string_view key, double value, int decimals) {
+    std::cout << key << ' ' << std::fixed << std::setprecision(decimals) << value << '\n';
 }
 
 template <typename Work>
@@ -123,12 +142,18 @@ double TimeUs(Work work) {
 
 int main(int argc, char** argv) {
     if (argc != 9) {
-        std::fprintf(stderr,
-                     "Usage: status_bench.exe ROUNDS HOST PORT USER PASSWORD MODULE QUERY "
-                     "ARCHIVE\n");
+        std::cerr
+            << "Usage: status_bench.exe ROUNDS HOST PORT USER PASSWORD MODULE QUERY ARCHIVE\n";
         return 1;
     }
-    const int rounds = std::max(1, std::atoi(argv[1]));
+    const std::string_view roundsText = argv[1];
+    int rounds = 1;
+    if (std::from_chars(roundsText.data(), roundsText.data() + roundsText.size(), rounds).ec !=
+        std::errc{}) {
+        std::cerr << "status_bench: ROUNDS is not a number\n";
+        return 1;
+    }
+    rounds = std::max(1, rounds);
     const vorn::LaunchSettings settings{argv[2], argv[3], argv[4], argv[5],         argv[6],
                                         argv[7], argv[8], "",      "C:\\viewer.exe"};
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
@@ -152,9 +177,9 @@ int main(int argc, char** argv) {
         const auto runWindow = [&] {
             withWindow.push_back(
                 TimeUs([&] { report += vorn::GetVornArchiveImage(settings, timed, desktop); }));
-            labelTimes.push_back(timed.textUs);
-            barTimes.push_back(timed.barUs);
-            repaintTimes.push_back(timed.repaintUs);
+            labelTimes.push_back(timed.Totals().textUs);
+            barTimes.push_back(timed.Totals().barUs);
+            repaintTimes.push_back(timed.Totals().repaintUs);
         };
         const auto runNull = [&] {
             withoutWindow.push_back(
@@ -168,16 +193,16 @@ int main(int argc, char** argv) {
             runNull();
             runWindow();
         }
-        shows = null.texts;
+        shows = null.Texts();
         if (!report.empty() || form.Handle() == nullptr) {
-            std::fprintf(stderr, "status_bench: the run failed: %s\n", report.c_str());
+            std::cerr << "status_bench: the run failed: " << report << "\n";
             return 1;
         }
     }
-    if (desktop.messages != 2 * rounds || desktop.starts != 0) {
+    if (desktop.Messages() != 2 * rounds || desktop.Starts() != 0) {
         // One question per run, and no notice: anything else means the downloads failed.
-        std::fprintf(stderr, "status_bench: %d messages for %d runs\n", desktop.messages,
-                     2 * rounds);
+        std::cerr << "status_bench: " << desktop.Messages() << " messages for " << 2 * rounds
+                  << " runs\n";
         return 1;
     }
 
@@ -198,14 +223,14 @@ int main(int argc, char** argv) {
 
     const double runWith = Median(withWindow);
     const double runWithout = Median(withoutWindow);
-    std::printf("run_with_window_us %.0f\n", runWith);
-    std::printf("run_without_window_us %.0f\n", runWithout);
-    std::printf("run_ratio %.3f\n", runWith / runWithout);
-    std::printf("shows_per_run %d\n", shows);
-    std::printf("run_label_us %.0f\n", Median(labelTimes));
-    std::printf("run_bar_us %.0f\n", Median(barTimes));
-    std::printf("run_repaint_us %.0f\n", Median(repaintTimes));
-    std::printf("show_new_text_us %.1f\n", Median(changed));
-    std::printf("show_same_text_us %.1f\n", Median(same));
+    Print("run_with_window_us", runWith, 0);
+    Print("run_without_window_us", runWithout, 0);
+    Print("run_ratio", runWith / runWithout, 3);
+    std::cout << "shows_per_run " << shows << "\n";
+    Print("run_label_us", Median(labelTimes), 0);
+    Print("run_bar_us", Median(barTimes), 0);
+    Print("run_repaint_us", Median(repaintTimes), 0);
+    Print("show_new_text_us", Median(changed), 1);
+    Print("show_same_text_us", Median(same), 1);
     return 0;
 }

@@ -38,7 +38,7 @@ signed_binaries=(app/win32/VornDocumentFetcher.exe localarchive/vorndmsclntlib.d
 
 # compile PRESET DIR: configures and builds the release tree.
 compile() {
-  cmake --preset "$1" -B "$2" -DVORN_BUILD_TESTS=OFF >/dev/null
+  cmake --preset "$1" -B "$2" -DVORN_BUILD_TESTS=OFF -DVORN_BENCH=OFF >/dev/null
   cmake --build "$2" -j "$(nproc)" >/dev/null
 }
 # make_zips DIR: has CPack make the tree's two ZIPs.

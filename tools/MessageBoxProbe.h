@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <cwctype>
 #include <optional>
@@ -24,17 +25,17 @@ struct ButtonName {
     const wchar_t* name;
 };
 
-constexpr ButtonName kButtons[] = {{IDOK, L"OK"},
-                                   {IDCANCEL, L"CANCEL"},
-                                   {IDABORT, L"ABORT"},
-                                   {IDRETRY, L"RETRY"},
-                                   {IDIGNORE, L"IGNORE"},
-                                   {IDYES, L"YES"},
-                                   {IDNO, L"NO"},
-                                   {IDCLOSE, L"CLOSE"},
-                                   {IDHELP, L"HELP"},
-                                   {IDTRYAGAIN, L"TRYAGAIN"},
-                                   {IDCONTINUE, L"CONTINUE"}};
+constexpr auto kButtons = std::to_array<ButtonName>({{IDOK, L"OK"},
+                                                     {IDCANCEL, L"CANCEL"},
+                                                     {IDABORT, L"ABORT"},
+                                                     {IDRETRY, L"RETRY"},
+                                                     {IDIGNORE, L"IGNORE"},
+                                                     {IDYES, L"YES"},
+                                                     {IDNO, L"NO"},
+                                                     {IDCLOSE, L"CLOSE"},
+                                                     {IDHELP, L"HELP"},
+                                                     {IDTRYAGAIN, L"TRYAGAIN"},
+                                                     {IDCONTINUE, L"CONTINUE"}});
 
 // The id of a button named in any letter case, e.g. "yes".
 inline std::optional<int> ButtonId(std::wstring name) {
@@ -98,7 +99,7 @@ inline BoxContents ReadBox(HWND box) {
             }
         }
     }
-    const HWND prompt = GetDlgItem(box, kPromptId);
+    HWND prompt = GetDlgItem(box, kPromptId);
     contents.prompt = prompt != nullptr ? WindowText(prompt) : statics;
     std::sort(contents.buttons.begin(), contents.buttons.end());
     return contents;

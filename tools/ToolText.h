@@ -18,7 +18,7 @@ using win32::Widen;
 // Raw bytes, unbuffered: a script reading the pipe sees each line at once, and nothing is lost
 // when the helper is killed.
 inline void WriteRaw(DWORD which, const std::string& bytes) {
-    const HANDLE out = GetStdHandle(which);
+    HANDLE out = GetStdHandle(which);
     DWORD written = 0;
     if (out != nullptr && out != INVALID_HANDLE_VALUE) {
         WriteFile(out, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);

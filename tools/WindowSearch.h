@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -23,8 +24,10 @@ inline std::wstring WindowText(HWND window) {
     }
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     DWORD_PTR copied = 0;
-    if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()),
-                            SMTO_ABORTIFHUNG, kMessageTimeoutMs, &copied) == 0) {
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): WM_GETTEXT's buffer as LPARAM
+    const auto buffer = reinterpret_cast<LPARAM>(text.data());
+    if (SendMessageTimeoutW(window, WM_GETTEXT, text.size(), buffer, SMTO_ABORTIFHUNG,
+                            kMessageTimeoutMs, &copied) == 0) {
         return {};
     }
     text.resize(std::min(static_cast<std::size_t>(copied), text.size()));
@@ -34,15 +37,15 @@ inline std::wstring WindowText(HWND window) {
 // The text the system keeps for another process's window, without a message: it never waits
 // on a process that is busy and not reading its messages.
 inline std::wstring CaptionOf(HWND window) {
-    wchar_t text[512] = {};
-    const int length = GetWindowTextW(window, text, 512);
-    return {text, static_cast<std::size_t>(std::max(length, 0))};
+    std::array<wchar_t, 512> text{};
+    const int length = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
+    return {text.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
 inline std::wstring ClassOf(HWND window) {
-    wchar_t name[256] = {};
-    const int length = GetClassNameW(window, name, 256);
-    return {name, static_cast<std::size_t>(std::max(length, 0))};
+    std::array<wchar_t, 256> name{};
+    const int length = GetClassNameW(window, name.data(), static_cast<int>(name.size()));
+    return {name.data(), static_cast<std::size_t>(std::max(length, 0))};
 }
 
 using WindowTest = std::function<bool(HWND)>;
@@ -54,7 +57,8 @@ struct WindowSearch {
 };
 
 inline BOOL CALLBACK VisitTopLevel(HWND window, LPARAM param) {
-    auto& search = *reinterpret_cast<WindowSearch*>(param);
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+    auto& search = *reinterpret_cast<WindowSearch*>(param);  // FindWindowOf's, handed back
     DWORD process = 0;
     GetWindowThreadProcessId(window, &process);
     if (process == search.process && IsWindowVisible(window) != 0 && (*search.wanted)(window)) {
@@ -67,6 +71,7 @@ inline BOOL CALLBACK VisitTopLevel(HWND window, LPARAM param) {
 // The first visible top-level window of `process` that passes `wanted`, or nullptr.
 inline HWND FindWindowOf(DWORD process, const WindowTest& wanted) {
     WindowSearch search{process, &wanted, nullptr};
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): handed back to VisitTopLevel
     EnumWindows(&VisitTopLevel, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }

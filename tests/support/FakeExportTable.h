@@ -24,6 +24,7 @@ VornAnyFn Erased(Pfn fn) {
 template <typename Exports>
 ExportTable MakeExportTable() {
     return {
+// NOLINTNEXTLINE(cppcoreguidelines-macro-usage): one entry per function of the list
 #define VORN_FAKE_EXPORT(name, result, parameters) Erased<Pfn##name>(&Exports::name),
         VORN_FUNCTIONS(VORN_FAKE_EXPORT)
 #undef VORN_FAKE_EXPORT

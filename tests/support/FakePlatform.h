@@ -54,6 +54,8 @@ public:
         timeline_.Add("repaint");
     }
 
+    // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the
+    // tests set up and read back
     std::string text = "lblDescription";
     std::vector<std::string> texts;
     float min = 0.0F;
@@ -62,6 +64,7 @@ public:
     int repaints = 0;
     // When set, the operation with this number (counting from 1) and every later one fails.
     int failFromOperation = 0;
+    // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
 private:
     void Check() {
@@ -127,6 +130,8 @@ public:
         return it->second;
     }
 
+    // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the
+    // tests set up and read back
     std::vector<ShownMessage> messages;
     std::deque<int> answers;  // buttons pressed, in order; OK when none is left
     std::vector<std::string> started;
@@ -140,6 +145,7 @@ public:
     std::vector<std::string> folderQueries;
     std::map<std::tuple<std::string, std::string, std::string>, std::string> ini;
     std::vector<std::tuple<std::string, std::string, std::string>> iniReads;
+    // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
 private:
     Timeline& timeline_;

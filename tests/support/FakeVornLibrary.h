@@ -54,8 +54,11 @@ public:
     FakeVornLibrary& operator=(FakeVornLibrary&&) = delete;
     ~FakeVornLibrary();
 
+    // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): what the tests
+    // script and read back
     FakeVornScript script;
     std::vector<LibraryCall> calls;
+    // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
     // The arguments of every call of fn, in call order.
     [[nodiscard]] std::vector<std::vector<std::string>> ArgsOf(VornFn fn) const;
