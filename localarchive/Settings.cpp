@@ -173,8 +173,8 @@ private:
     std::int64_t Integer(std::string_view value, std::int64_t min, std::int64_t max) {
         const std::optional<std::int64_t> number = ParseInteger(value);
         if (!number || *number < min || *number > max) {
-            Bad("\"" + std::string(value) + "\" is not a number from " + std::to_string(min) +
-                " to " + std::to_string(max));
+            Bad(Quoted(value) + " is not a number from " + std::to_string(min) + " to " +
+                std::to_string(max));
             return min;
         }
         return *number;
@@ -183,9 +183,19 @@ private:
     bool Bool(std::string_view value) {
         const std::optional<bool> flag = ParseBool(value);
         if (!flag) {
-            Bad("\"" + std::string(value) + "\" is neither 1 nor 0");
+            Bad(Quoted(value) + " is neither 1 nor 0");
         }
         return flag.value_or(false);
+    }
+
+    // Built by appending: GCC 12 at -O3 sees a false overlap in "\"" + std::string(value).
+    static std::string Quoted(std::string_view value) {
+        std::string quoted;
+        quoted.reserve(value.size() + 2);
+        quoted += '"';
+        quoted += value;
+        quoted += '"';
+        return quoted;
     }
 
     static std::optional<std::string> Optional(std::string_view value) {
