@@ -31,9 +31,13 @@ vorn_read_library_exports(VORN_LIBRARY_EXPORTS)
 # The exported names without those given.
 function(vorn_library_exports_without out)
   set(names ${VORN_LIBRARY_EXPORTS})
-  if(ARGN)
-    list(REMOVE_ITEM names ${ARGN})
-  endif()
+  foreach(name IN LISTS ARGN)
+    # A misspelt name would leave the list whole, and its export check would agree.
+    if(NOT name IN_LIST names)
+      message(FATAL_ERROR "${name} is not one of the library's functions")
+    endif()
+    list(REMOVE_ITEM names ${name})
+  endforeach()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 

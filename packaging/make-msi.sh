@@ -15,6 +15,8 @@ mkdir -p "$2"
 out="$(cd "$2" && pwd)"
 # shellcheck source=/dev/null
 . "$build/packaging/msi-inputs.sh"
+# shellcheck source=packaging/msi-tables.sh
+. "$here/msi-tables.sh"
 version="${3:-$vorn_version}"
 
 # The UpgradeCode of each architecture never changes: it is what makes a later package replace an
@@ -83,7 +85,7 @@ queries=(
   "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CreateFolders', 3700)")
 attributes=16
 [ "$win64" = yes ] && attributes=$((attributes + 256))
-secure="$(msiinfo export "$msi" Property | awk -F'\t' '$1 == "SecureCustomProperties" { print $2 }')"
+secure="$(vorn_msi_property "$msi" SecureCustomProperties)"
 for setting in "${settings[@]}"; do
   key="${setting%%:*}" property="${setting#*:}"
   queries+=("UPDATE Component SET Attributes = $attributes, Condition = '$property' WHERE Component = 'Setting$key'")

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
-          wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip python3
+          wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip python3 git
           libbenchmark-dev hyperfine time wixl msitools osslsigncode openssl)
 
 missing=()

@@ -75,23 +75,28 @@ echo "  refused   a signed executable with one byte changed"
 version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "$vorn_version")"
 lower="0.9.0"
 
-# property MSI NAME: a value of the package's Property table.
-property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
-
-# table MSI NAME: one table of the package, without the CRs that msiinfo ends lines with.
-table() { msiinfo export "$1" "$2" | tr -d '\r'; }
+# shellcheck source=packaging/msi-tables.sh
+. packaging/msi-tables.sh
 
 # check_tables MSI UPGRADE_CODE PROGRAM_FILES: version, upgrade code, folder, settings entries.
 check_tables() {
   local msi="$1" name directory upgrade launch ini component
   name="$(basename "$msi")"
-  [ "$(property "$msi" ProductVersion)" = "$version" ] || fail "$name: ProductVersion"
-  [ "$(property "$msi" UpgradeCode)" = "{$2}" ] || fail "$name: UpgradeCode"
-  [ "$(property "$msi" ALLUSERS)" = 1 ] || fail "$name: not per machine"
-  [ "$(property "$msi" MsiHiddenProperties)" = PASSWORD ] || fail "$name: PASSWORD not hidden"
-  directory="$(table "$msi" Directory)" upgrade="$(table "$msi" Upgrade)"
-  launch="$(table "$msi" LaunchCondition)" ini="$(table "$msi" IniFile)"
-  component="$(table "$msi" Component)"
+  [ "$(vorn_msi_property "$msi" ProductVersion)" = "$version" ] || fail "$name: ProductVersion"
+  [ "$(vorn_msi_property "$msi" UpgradeCode)" = "{$2}" ] || fail "$name: UpgradeCode"
+  [ "$(vorn_msi_property "$msi" ALLUSERS)" = 1 ] || fail "$name: not per machine"
+  [ "$(vorn_msi_property "$msi" MsiHiddenProperties)" = PASSWORD ] || fail "$name: PASSWORD not hidden"
+  # The upgrade's own properties and the settings given on the command line must reach the
+  # installation's server side, each as a whole entry of the list.
+  local secure secured
+  secure=";$(vorn_msi_property "$msi" SecureCustomProperties);"
+  for secured in WIX_UPGRADE_DETECTED WIX_DOWNGRADE_DETECTED HOST PORT ARCHIVEUSER PASSWORD \
+                 MODULE PROGRAM; do
+    [[ "$secure" == *";$secured;"* ]] || fail "$name: $secured is not a secure property"
+  done
+  directory="$(vorn_msi_table "$msi" Directory)" upgrade="$(vorn_msi_table "$msi" Upgrade)"
+  launch="$(vorn_msi_table "$msi" LaunchCondition)" ini="$(vorn_msi_table "$msi" IniFile)"
+  component="$(vorn_msi_table "$msi" Component)"
   grep -qxP "INSTALLDIR\t$3\tVornDocumentFetcher" <<<"$directory" ||
     fail "$name: not installed into $3\\VornDocumentFetcher"
   grep -qP "\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
@@ -120,7 +125,6 @@ echo "== install, upgrade, downgrade, uninstall under Wine"
 export LC_ALL=C.UTF-8
 . scripts/wine-env.sh "$root"
 trap vorn_wine_stop EXIT
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 settings_password="$(openssl rand -hex 12)"
 
 # msiexec LOG ARGUMENT...: runs Wine's msiexec with a verbose log; prints its exit status,
@@ -128,7 +132,7 @@ settings_password="$(openssl rand -hex 12)"
 msiexec() {
   local log="$1" status=0
   shift
-  wine msiexec "$@" /qn /l*v "$(windows_path "$log")" </dev/null >/dev/null 2>&1 || status=$?
+  wine msiexec "$@" /qn /l*v "$(vorn_windows_path "$log")" </dev/null >/dev/null 2>&1 || status=$?
   echo "$status"
 }
 # registered PRODUCT_NAME: the DisplayVersion of every registered copy of the product, in the
@@ -150,12 +154,12 @@ lifecycle() {
     "$work" "$lower")"
   local dir="$WINEPREFIX/drive_c/$folder/VornDocumentFetcher"
   local ini="$dir/VornDocumentFetcher.ini" name
-  name="$(property "$current" ProductName)"
+  name="$(vorn_msi_property "$current" ProductName)"
   [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
 
   # Install the older version with some settings; user name and program are not given.
   local status
-  status="$(msiexec "$work/install.log" /i "$(windows_path "$old")" HOST=archive1 PORT=4711 \
+  status="$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" HOST=archive1 PORT=4711 \
     MODULE=VIEW "PASSWORD=$settings_password")"
   [ "$status" -eq 0 ] || fail "$processor: install ended with $status"
   for file in VornDocumentFetcher.exe user-guide.md; do
@@ -173,7 +177,8 @@ lifecycle() {
   echo "  $processor: $lower installed, settings from properties written"
 
   # The installed program reads them: only what was not given is missing.
-  wine "C:\\$folder\\VornDocumentFetcher\\VornDocumentFetcher.exe" "/QRY 4711" \
+  # Bounded: should the box go unanswered, the program would wait for it for ever.
+  timeout 120 wine "C:\\$folder\\VornDocumentFetcher\\VornDocumentFetcher.exe" "/QRY 4711" \
     </dev/null >/dev/null 2>&1 &
   local program=$!
   wine "$answer" OK >"$work/box.out" 2>"$work/box.err" </dev/null || true
@@ -185,20 +190,20 @@ lifecycle() {
   # The administrator adds a line by hand; an upgrade without properties keeps the file as is.
   printf 'Program=C:\\Viewer\\view.exe\r\n' >>"$ini"
   cp "$ini" "$work/settings.before"
-  status="$(msiexec "$work/upgrade.log" /i "$(windows_path "$current")")"
+  status="$(msiexec "$work/upgrade.log" /i "$(vorn_windows_path "$current")")"
   [ "$status" -eq 0 ] || fail "$processor: upgrade ended with $status"
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the upgrade changed the settings file"
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the upgrade: $(registered "$name")"
   echo "  $processor: upgraded to $version, settings file untouched"
 
   # A downgrade is refused (1603) and leaves the newer version in place.
-  status="$(msiexec "$work/downgrade.log" /i "$(windows_path "$old")")"
+  status="$(msiexec "$work/downgrade.log" /i "$(vorn_windows_path "$old")")"
   [ "$status" -eq $((1603 % 256)) ] || fail "$processor: downgrade ended with $status, not 1603"
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the downgrade: $(registered "$name")"
   echo "  $processor: downgrade to $lower refused"
 
   # Uninstall removes the program and its registration and leaves the settings file.
-  status="$(msiexec "$work/uninstall.log" /x "$(windows_path "$current")")"
+  status="$(msiexec "$work/uninstall.log" /x "$(vorn_windows_path "$current")")"
   [ "$status" -eq 0 ] || fail "$processor: uninstall ended with $status"
   [ -z "$(registered "$name")" ] || fail "$processor: still registered after uninstall"
   [ "$(cd "$dir" && ls)" = VornDocumentFetcher.ini ] || fail "$processor: left: $(cd "$dir" && ls)"

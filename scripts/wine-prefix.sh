@@ -5,6 +5,7 @@
 #   vorn_wine_prefix PREFIX [DPI] that; the prefix created once, a persistent server running, the
 #                                 screen's dots per inch set when given, background services up
 #   vorn_wine_stop                stops the prefix's server and whatever still runs in it
+#   vorn_windows_path PATH        the name Wine's programs know a Unix path by (drive Z:)
 #
 # Wine's own processes get no terminal and no output pipe: started from a CTest test, they would
 # hold on to its output and keep CTest waiting for the end of it.
@@ -46,6 +47,14 @@ vorn_wine_prefix() {
   fi
   # The background services start now, not from a later process whose output is waited on.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# Relative paths are taken from the current folder, as a Unix program would.
+vorn_windows_path() {
+  local p="$1"
+  [[ "$p" = /* ]] || p="$PWD/$p"
+  p="Z:$p"
+  printf '%s' "${p//\//\\}"
 }
 
 # Only ever a prefix named here: without one, wineserver would take the user's default prefix.

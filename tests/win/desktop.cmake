@@ -22,9 +22,14 @@ vorn_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 vorn_tool(crash_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/crash_probe.cpp)
 target_link_libraries(crash_probe PRIVATE vorn_win32)
 
-# win_tests finds these beside itself; msgbox_answer is built in tools/ and copied in.
-add_dependencies(win_tests msgbox_answer print_cmdline crash_probe fixture_vornlib_full
-                 fixture_vornlib_noopendoc)
-add_custom_command(TARGET win_tests POST_BUILD
+# win_tests finds these beside itself; msgbox_answer is built in tools/ and copied in, again
+# whenever it is rebuilt.
+set(VORN_WIN_TESTS_ANSWER ${CMAKE_CURRENT_BINARY_DIR}/msgbox_answer.exe)
+add_custom_command(OUTPUT ${VORN_WIN_TESTS_ANSWER}
                    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:msgbox_answer>
-                           $<TARGET_FILE_DIR:win_tests>)
+                           ${VORN_WIN_TESTS_ANSWER}
+                   DEPENDS msgbox_answer
+                   VERBATIM)
+add_custom_target(win_tests_answer DEPENDS ${VORN_WIN_TESTS_ANSWER})
+add_dependencies(win_tests win_tests_answer print_cmdline crash_probe fixture_vornlib_full
+                 fixture_vornlib_noopendoc)
