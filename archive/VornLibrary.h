@@ -111,15 +111,6 @@ public:
     void ClearLocalFailure() { localFailure_.reset(); }
     [[nodiscard]] const std::optional<std::string>& LocalFailure() const { return localFailure_; }
 
-private:
-    VornLibraryLoader() = default;
-    VornAnyFn Resolve(VornFn fn);
-
-    std::unique_ptr<VornModule> module_;
-    std::array<VornAnyFn, static_cast<std::size_t>(VornFn::Count)> table_{};
-    std::optional<std::string> localFailure_;
-
-public:
     // The export being run right now, or nullptr: what a crash inside the library names.
     [[nodiscard]] const char* CallInProgress() const noexcept { return callInProgress_.load(); }
 
@@ -136,6 +127,12 @@ public:
     };
 
 private:
+    VornLibraryLoader() = default;
+    VornAnyFn Resolve(VornFn fn);
+
+    std::unique_ptr<VornModule> module_;
+    std::array<VornAnyFn, static_cast<std::size_t>(VornFn::Count)> table_{};
+    std::optional<std::string> localFailure_;
     // Atomic so that a handler reading it mid-call sees either no call or a whole name.
     std::atomic<const char*> callInProgress_{nullptr};
 };

@@ -1,24 +1,13 @@
 // A CBT hook that closes each "VornArchive" message box as it activates, inside its own process.
 #include <windows.h>
 
-#include <array>
-#include <string_view>
-
 #include "bench/BoxAnswer.h"
+#include "tools/WindowSearch.h"
 
 namespace {
 
 bool IsOurBox(HWND hwnd) {
-    std::array<wchar_t, 16> className{};
-    std::array<wchar_t, 32> title{};
-    const int classLength =
-        GetClassNameW(hwnd, className.data(), static_cast<int>(className.size()));
-    if (std::wstring_view(className.data(), static_cast<std::size_t>(classLength)) != L"#32770") {
-        return false;
-    }
-    const int titleLength = GetWindowTextW(hwnd, title.data(), static_cast<int>(title.size()));
-    return titleLength > 0 &&
-           std::wstring_view(title.data(), static_cast<std::size_t>(titleLength)) == L"VornArchive";
+    return vorn::test::ClassOf(hwnd) == L"#32770" && vorn::test::CaptionOf(hwnd) == L"VornArchive";
 }
 
 }  // namespace

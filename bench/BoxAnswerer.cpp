@@ -15,15 +15,14 @@
 #include <string_view>
 
 #include "bench/BoxAnswer.h"
+#include "core/win32/ModuleFile.h"
 
 namespace {
 
 constexpr const wchar_t* kTitle = L"VornArchive";
 
 std::wstring OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
+    const std::wstring path = vorn::win32::ModuleFileName(nullptr);
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 

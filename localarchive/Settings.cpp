@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "core/Text.h"
-
 #include "localarchive/Catalogue.h"
 #include "localarchive/SearchParser.h"
 

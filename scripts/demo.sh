@@ -26,11 +26,11 @@ if [ -z "${VORN_DEMO_INNER:-}" ]; then
 fi
 
 headless="${VORN_DEMO_HEADLESS:-}"
+. scripts/wine-prefix.sh
 mkdir -p "$demo"
 demo="$(cd "$demo" && pwd)"
 build="$(cd "$build" && pwd)"
 program="$demo/program" viewer_dir="$demo/Demo Viewer" temp="$demo/temp" shots="$demo/screenshots"
-windows() { local p="Z:$1"; printf '%s' "${p//\//\\}"; }
 say() { printf '\n== %s\n' "$*"; }
 fail() { echo "demo: $*" >&2; exit 1; }
 
@@ -41,7 +41,7 @@ mkdir -p "$program" "$viewer_dir" "$temp" "$shots"
 cp "$build/app/win32/VornDocumentFetcher.exe" "$build/localarchive/vorndmsclntlib.dll" "$program/"
 cp "$build/demo/VornDemoViewer.exe" "$viewer_dir/"
 python3 demo/make-sample-archive.py "$program/archives" >/dev/null
-viewer_exe="$(windows "$viewer_dir/VornDemoViewer.exe")"
+viewer_exe="$(vorn_windows_path "$viewer_dir/VornDemoViewer.exe")"
 fill() {  # template, output: @VIEWER@ becomes the viewer's Windows path
   python3 - "$1" "$2" "$viewer_exe" <<'PY'
 import sys
@@ -54,10 +54,8 @@ fill demo/ini/VornDocumentFetcher.ini.in "$program/VornDocumentFetcher.ini"
 fill demo/ini/vorndmsclntlib.ini.in "$program/vorndmsclntlib.ini"
 
 # ---- Wine: a prefix of the demo's own, every window in one virtual desktop, TEMP ours.
-. scripts/wine-prefix.sh
-vorn_wine_env "$demo/wineprefix"
 trap vorn_wine_stop EXIT
-vorn_wine_prefix "$WINEPREFIX"
+vorn_wine_prefix "$demo/wineprefix"
 cat >"$demo/settings.reg" <<EOF
 REGEDIT4
 
@@ -68,10 +66,10 @@ REGEDIT4
 "Default"="1024x768"
 
 [HKEY_CURRENT_USER\\Environment]
-"TEMP"="$(windows "$temp" | sed 's/\\/\\\\/g')"
-"TMP"="$(windows "$temp" | sed 's/\\/\\\\/g')"
+"TEMP"="$(vorn_windows_path "$temp" | sed 's/\\/\\\\/g')"
+"TMP"="$(vorn_windows_path "$temp" | sed 's/\\/\\\\/g')"
 EOF
-timeout 60 wine regedit /S "$(windows "$demo/settings.reg")" </dev/null >/dev/null 2>&1 ||
+timeout 60 wine regedit /S "$(vorn_windows_path "$demo/settings.reg")" </dev/null >/dev/null 2>&1 ||
   fail "could not write the Wine settings"
 # The desktop and the environment take effect for processes of a fresh server.
 vorn_wine_stop

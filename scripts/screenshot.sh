@@ -41,14 +41,13 @@ if [ -z "${VORN_SCREENSHOT_XVFB:-}" ]; then
 fi
 
 . scripts/wine-prefix.sh
-vorn_wine_env "$(cd "$build" && pwd)/wineprefix-screenshot"
 trap vorn_wine_stop EXIT
-vorn_wine_prefix "$WINEPREFIX" "$dpi"
+vorn_wine_prefix "$(cd "$build" && pwd)/wineprefix-screenshot" "$dpi"
 
-exe_windows="Z:$(cd "$(dirname "$exe")" && pwd)/VornDocumentFetcher.exe"
+exe_windows="$(vorn_windows_path "$(cd "$(dirname "$exe")" && pwd)/VornDocumentFetcher.exe")"
 set -f
 # shellcheck disable=SC2086 # word by word, as documented
-wine explorer /desktop=vorn,800x600 "${exe_windows//\//\\}" $arguments </dev/null >/dev/null 2>&1 &
+wine explorer /desktop=vorn,800x600 "$exe_windows" $arguments </dev/null >/dev/null 2>&1 &
 set +f
 sleep "$wait"
 import -window root "$out"

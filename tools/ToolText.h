@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 
 namespace vorn::test {
@@ -31,10 +32,9 @@ inline void Say(const std::wstring& line) { WriteRaw(STD_OUTPUT_HANDLE, Narrow(l
 // One diagnostic line on stderr, after the helper's own name, so that a script driving several
 // helpers tells whose it is.
 inline void Complain(const std::wstring& line) {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
     WriteRaw(STD_ERROR_HANDLE,
-             Narrow(std::filesystem::path(path).stem().wstring()) + ": " + Narrow(line) + "\n");
+             Narrow(std::filesystem::path(win32::ModuleFileName(nullptr)).stem().wstring()) + ": " +
+                 Narrow(line) + "\n");
 }
 
 // A prompt on one line: \ as \\, CR as \r, LF as \n, TAB as \t.

@@ -6,13 +6,11 @@
 #include "app/win32/mdlRegistry.h"
 #include "core/ErrorReport.h"
 #include "core/win32/Handles.h"
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 
 namespace vorn::win32 {
 namespace {
-
-// Longest path the W calls can return, in UTF-16 units.
-constexpr std::size_t kLongestPath = 32768;
 
 [[noreturn]] void ThrowRunError(const LastError& error) {
     throw RunError(static_cast<std::int32_t>(error.code), error.text);
@@ -71,22 +69,10 @@ std::optional<std::string> Win32Desktop::Environment(const std::string& sName) {
 }
 
 std::string Win32Desktop::ExecutableFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            ThrowRunError(TakeLastError());
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        // A full buffer means the path was cut short.
-        if (path.size() >= kLongestPath) {
-            ThrowRunError({ERROR_INSUFFICIENT_BUFFER, SystemErrorText(ERROR_INSUFFICIENT_BUFFER)});
-        }
-        path.resize(path.size() * 2);
+    LastError failure{};
+    std::wstring path = ModuleFileName(nullptr, &failure);
+    if (path.empty()) {
+        ThrowRunError(failure);
     }
     const std::size_t separator = path.find_last_of(L"\\/");
     path.resize(separator == std::wstring::npos ? 0 : separator);

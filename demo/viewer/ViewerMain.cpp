@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/win32/Handles.h"
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "demo/viewer/ImageDecoder.h"
 
@@ -32,22 +33,6 @@ std::wstring Environment(const wchar_t* name) {
         GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size()));
     value.resize(length < value.size() ? length : 0);
     return value;
-}
-
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
 }
 
 // The file path: what follows the program's own (quoted or bare) path and the one space after.
@@ -114,7 +99,7 @@ std::string Outcome(const Picture& picture) {
 void AppendLog(const std::wstring& commandLine, const Picture& picture) {
     std::wstring path = Environment(L"VORN_VIEWER_LOG");
     if (path.empty()) {
-        path = OwnPath();
+        path = vorn::win32::ModuleFileName(nullptr);
         const std::size_t slash = path.find_last_of(L'\\');
         path.resize(slash == std::wstring::npos ? 0 : slash + 1);
         path += L"VornDemoViewer.log";

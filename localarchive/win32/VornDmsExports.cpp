@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "archive/VornLibrary.h"
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "localarchive/LocalArchive.h"
 
@@ -26,18 +27,8 @@ std::filesystem::path OwnFolder() {
             reinterpret_cast<LPCWSTR>(&anchor), &self) == 0) {
         return {};
     }
-    std::wstring path(MAX_PATH, L'\0');
-    while (true) {
-        const DWORD length = GetModuleFileNameW(self, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return std::filesystem::path(path).parent_path();
-        }
-        path.resize(path.size() * 2);
-    }
+    const std::wstring path = vorn::win32::ModuleFileName(self);
+    return path.empty() ? std::filesystem::path{} : std::filesystem::path(path).parent_path();
 }
 
 constexpr std::wstring_view kFetcherCaption = L"VornArchive Document Fetcher";

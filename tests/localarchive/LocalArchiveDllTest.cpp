@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/SearchStatement.h"
 #include "tests/support/TempFolder.h"
@@ -44,9 +45,7 @@ struct DestroyWindowDeleter {
 using WindowHandle = std::unique_ptr<std::remove_pointer_t<HWND>, DestroyWindowDeleter>;
 
 std::filesystem::path OwnFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
-    return std::filesystem::path(path).parent_path();
+    return std::filesystem::path(vorn::win32::ModuleFileName(nullptr)).parent_path();
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -11,16 +11,14 @@
 #include <string>
 #include <thread>
 
+#include "core/win32/ModuleFile.h"
 #include "tests/support/TempFolder.h"
 
 namespace vorn::test {
 
 // The folder of the running test program, where the helper programs and fixture DLLs lie.
 inline std::filesystem::path TestProgramFolder() {
-    std::wstring path(32768, L'\0');
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    path.resize(length);
-    return std::filesystem::path(path).parent_path();
+    return std::filesystem::path(win32::ModuleFileName(nullptr)).parent_path();
 }
 
 inline std::string ReadBytes(const std::filesystem::path& file) {

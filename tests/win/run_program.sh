@@ -10,7 +10,8 @@
 set -euo pipefail
 tools="$1" marker="$2" exe="$3" work="$4" dpi="$5" arguments="$6" prompt="$7"
 
-windows_path() { local p; p="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"; printf 'Z:%s' "${p//\//\\}"; }
+# shellcheck source=scripts/wine-prefix.sh
+. "$(dirname "$0")/../../scripts/wine-prefix.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
@@ -19,7 +20,7 @@ cp "$exe" "$work/VornDocumentFetcher.exe"
 # Found first by the DLL search, were anything to load the client library.
 cp "$marker" "$work/vorndmsclntlib.dll"
 
-wine "$tools/window_probe.exe" "$(windows_path "$work/VornDocumentFetcher.exe")" "$arguments" \
+wine "$tools/window_probe.exe" "$(vorn_windows_path "$work/VornDocumentFetcher.exe")" "$arguments" \
   >"$work/probe.out" 2>"$work/probe.err" </dev/null &
 probe=$!
 # The window is read while the box is up; only then is the box answered.
@@ -63,6 +64,6 @@ diff -u <(printf '%s\n' "$expected_box") <(tr -d '\r' <"$work/box.out") >&2 ||
 
 [ ! -e "$work/vorndmsclntlib.dll.loaded" ] || fail "the client library was loaded"
 # The marker does work: loading it leaves the file.
-wine "$tools/load_library.exe" "$(windows_path "$work/vorndmsclntlib.dll")" </dev/null
+wine "$tools/load_library.exe" "$(vorn_windows_path "$work/vorndmsclntlib.dll")" </dev/null
 [ -e "$work/vorndmsclntlib.dll.loaded" ] || fail "the marker library leaves no trace when loaded"
 echo "PASS"
