@@ -19,11 +19,12 @@ clang-format --dry-run --Werror "${sources[@]}"
 
 # clang-tidy over every own file of the native tree, then what only the win32 tree compiles
 # (parsed as clang targeting MinGW reads it), in one pool of one clang-tidy per core.
-python3 scripts/tidy-db.py "${trees[@]}"
+database=build/lint
+python3 scripts/tidy-db.py "$database" "${trees[@]}"
 log="$(mktemp)"
 status=0
 start=$SECONDS
-run-clang-tidy -p build/lint -j "$(nproc)" -quiet >"$log" 2>&1 || status=$?
+run-clang-tidy -p "$database" -j "$(nproc)" -quiet >"$log" 2>&1 || status=$?
 # Only real findings are shown.
 grep -v -e "warnings generated" -e "^clang-tidy" -e "^Suppressed" -e "^Use -header-filter" "$log" || true
 rm -f "$log"

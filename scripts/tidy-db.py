@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes build/lint/compile_commands.json: the given trees' own files, once each, for clang."""
-# Usage: tidy-db.py <tree>... ; a file an earlier tree compiles is not analysed again later.
+"""Writes OUT/compile_commands.json: the given trees' own files, once each, for clang."""
+# Usage: tidy-db.py OUT <tree>... ; a file an earlier tree compiles is not analysed again later.
 #
 # clang-tidy parses with clang, and clang's MinGW driver does not find Debian's versioned
 # "12-posix" GCC: it falls back to the host's /usr/include. So a cross command line gets the
@@ -49,7 +49,8 @@ def clang_args(compiler):
 
 seen = set()
 out = []
-for build in sys.argv[1:]:
+out_dir = sys.argv[1]
+for build in sys.argv[2:]:
     for entry in json.load(open(os.path.join(build, "compile_commands.json"))):
         path = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         # Two targets may compile one file (with another export define, or for another
@@ -62,6 +63,6 @@ for build in sys.argv[1:]:
             argv = ["clang++", *clang_args(argv[0]), *argv[1:]]
         out.append({"directory": entry["directory"], "file": path, "arguments": argv})
 
-os.makedirs("build/lint", exist_ok=True)
-with open("build/lint/compile_commands.json", "w") as f:
+os.makedirs(out_dir, exist_ok=True)
+with open(os.path.join(out_dir, "compile_commands.json"), "w") as f:
     json.dump(out, f, indent=1)
