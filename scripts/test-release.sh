@@ -122,7 +122,6 @@ check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" \
   8D872B65-D3E8-4BD8-8CF4-AD792815782D ProgramFiles64Folder
 
 echo "== install, upgrade, downgrade, uninstall under Wine"
-export LC_ALL=C.UTF-8
 . scripts/wine-env.sh "$root"
 trap vorn_wine_stop EXIT
 settings_password="$(openssl rand -hex 12)"

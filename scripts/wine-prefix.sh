@@ -16,6 +16,9 @@ vorn_wine_env() {
   # No Mono or Gecko installer dialog may wait for a click.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64
+  # Wine names files through the Unix locale: under C or POSIX a name beyond ASCII cannot be
+  # created at all. C.UTF-8 is on every Debian, whatever the caller's own locale.
+  export LC_ALL=C.UTF-8
 }
 
 # Wine's own fonts (Debian's fonts-wine) in the prefix's font folder: this Wine does not look
