@@ -2,6 +2,7 @@
 #include "archive/clsVornArchive.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <new>
@@ -30,22 +31,32 @@ private:
     std::string bytes_;
 };
 
-// 20000 spaces and the closing NUL that std::string keeps after them.
+// 20000 spaces and a closing NUL, on the stack: a fresh area for every call costs no heap
+// allocation, which a long listing would otherwise pay on every line.
 class ReplyBuffer {
 public:
-    ReplyBuffer() : bytes_(static_cast<std::size_t>(kReplyLength), ' ') {}
+    ReplyBuffer() {
+        std::fill_n(bytes_.begin(), kReplyLength, ' ');
+        bytes_.back() = '\0';
+    }
+    ReplyBuffer(const ReplyBuffer&) = delete;
+    ReplyBuffer& operator=(const ReplyBuffer&) = delete;
+    ReplyBuffer(ReplyBuffer&&) = delete;
+    ReplyBuffer& operator=(ReplyBuffer&&) = delete;
+    ~ReplyBuffer() = default;
     char* get() { return bytes_.data(); }
     // The reply up to its first NUL, or nothing when the library wrote none into the area.
     [[nodiscard]] std::optional<std::string> Text() const {
-        const auto end = bytes_.find('\0');
-        if (end == std::string::npos) {
+        const std::string_view area(bytes_.data(), kReplyLength);
+        const auto end = area.find('\0');
+        if (end == std::string_view::npos) {
             return std::nullopt;
         }
-        return Library().FromAnsi(std::string_view(bytes_).substr(0, end));
+        return Library().FromAnsi(area.substr(0, end));
     }
 
 private:
-    std::string bytes_;
+    std::array<char, static_cast<std::size_t>(kReplyLength) + 1> bytes_;
 };
 
 // Leaves the description of the failure in flight with the loader; only inside a catch block.
@@ -246,7 +257,10 @@ std::string clsVornArchive::GetLastErrorMessage() {
 
 std::string clsVornArchive::GetNextLine() {
     std::string line = ReplyText<VornFn::GetNextLine2>();
-    line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    // Most lines hold no CR: a search for one is far cheaper than rewriting every byte.
+    if (line.find('\r') != std::string::npos) {
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+    }
     return line;
 }
 

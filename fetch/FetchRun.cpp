@@ -1,6 +1,7 @@
 // GetVornArchiveImage: one archive connection from connect to disconnect, then the hand-off.
 #include "fetch/FetchRun.h"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -11,7 +12,6 @@
 
 #include "archive/clsVornArchive.h"
 #include "core/ErrorReport.h"
-#include "core/Text.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
 
@@ -33,7 +33,9 @@ constexpr std::size_t kFieldKind = 4;
 // One selected data item of the document being processed.
 struct DataFileEntry {
     std::string DataId;
-    std::string DocumentId;
+    // A view of the walk's own element, which outlives the entry: a copy per item would cost
+    // the id's length times the number of items.
+    std::string_view DocumentId;
     std::string BaseName;
     std::string Extension;
     std::string Folder;
@@ -49,9 +51,25 @@ std::size_t WalkLength(std::size_t highestIndex) {
 
 std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
 
-std::string ExtensionOf(const std::string& field) {
+std::string ExtensionOf(std::string_view field) {
     const std::size_t dot = field.rfind('.');
-    return dot == std::string::npos ? std::string(kDefaultExtension) : field.substr(dot);
+    return std::string(dot == std::string_view::npos ? std::string_view(kDefaultExtension)
+                                                     : field.substr(dot));
+}
+
+// A listing line's fields up to the kind, the kind ending at the next tab; nothing when the line
+// has fewer. The rest of the line is never split: a line may hold thousands of tabs.
+std::optional<std::array<std::string_view, kFieldKind + 1>> LeadingFields(std::string_view line) {
+    std::array<std::string_view, kFieldKind + 1> fields;
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const std::size_t tab = line.find('\t');
+        if (tab == std::string_view::npos && k + 1 < fields.size()) {
+            return std::nullopt;
+        }
+        fields.at(k) = line.substr(0, tab);
+        line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
+    }
+    return fields;
 }
 
 // A data id or extension that could lead the download out of the temporary folder.
@@ -173,15 +191,15 @@ private:
     void ReadListing(clsVornArchive& archive, const std::string& sDocumentId) {
         for (std::string line = archive.GetNextLine(); !line.empty();
              line = archive.GetNextLine()) {
-            const std::vector<std::string> fields = SplitTabFields(line);
-            if (fields.size() <= kFieldKind) {
+            const auto fields = LeadingFields(line);
+            if (!fields) {
                 throw RunError(kErrSubscriptOutOfRange, "Subscript out of range");
             }
-            if (fields[kFieldKind] != kImageKind) {
+            if (fields->at(kFieldKind) != kImageKind) {
                 continue;
             }
-            const std::string& dataId = fields[kFieldDataId];
-            std::string extension = ExtensionOf(fields[kFieldName]);
+            const std::string dataId(fields->at(kFieldDataId));
+            std::string extension = ExtensionOf(fields->at(kFieldName));
             if (HasPathCharacter(dataId) || HasPathCharacter(extension)) {
                 continue;
             }

@@ -14,6 +14,7 @@
 // Every call is checked against the calling order the run must keep, given the results so far;
 // at the end the messages, the viewer starts and the result are checked against what it implies.
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -167,15 +169,35 @@ struct Answer {
     std::int32_t result = -1;
     std::string reply;
     bool terminated = true;  // a NUL follows the reply inside the 20000 bytes
+    // What the connection object must make of the reply for its two text operations, worked
+    // out once per script line rather than on each of up to 40000 repeated calls.
+    std::string text;      // up to the first NUL; nothing when unterminated or the result < 0
+    std::string lineText;  // the same without CR, as a result line is read
+
+    void Settle() {
+        if (const std::size_t nul = reply.find('\0'); nul != std::string::npos) {
+            text = reply.substr(0, nul);
+        } else if (terminated) {
+            text = reply;
+        }
+        if (result < 0) {
+            text.clear();
+        }
+        lineText = text;
+        lineText.erase(std::remove(lineText.begin(), lineText.end(), '\r'), lineText.end());
+    }
 };
 
 class Script {
 public:
     explicit Script(std::string_view lines) : lines_(lines) {}
 
-    Answer Next() {
+    // Valid until the next call: a repeated line is handed out without copying its reply.
+    const Answer& Next() {
         if (left_ == 0) {
+            current_ = Answer{};
             Load();
+            current_.Settle();
         }
         if (left_ > 0) {
             --left_;
@@ -185,7 +207,6 @@ public:
 
 private:
     void Load() {
-        current_ = Answer{};
         if (!more_) {
             return;
         }
@@ -212,11 +233,14 @@ private:
                 pattern = "x";
             }
             const std::size_t length = full ? kReplyLength : kReplyLength - 1;
-            current_.reply.reserve(length);
-            while (current_.reply.size() < length) {
-                current_.reply += pattern;
+            // Doubling keeps the repetition of the pattern and takes a few copies, not 20000.
+            std::string& reply = current_.reply;
+            reply = std::move(pattern);
+            reply.reserve(length);
+            while (reply.size() < length) {
+                reply.append(reply, 0, std::min(reply.size(), length - reply.size()));
             }
-            current_.reply.resize(length);
+            reply.resize(length);
             current_.terminated = !full;
             return;
         }
@@ -241,9 +265,10 @@ bool PassesNameTest(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsNameCharacter);
 }
 
+// A selected item; its download path is formed only when the run gets to download it.
 struct Candidate {
     std::string dataId;
-    std::string path;
+    std::string extension;
 };
 
 // The calling order the run must keep, advanced call by call with the library's results.
@@ -252,9 +277,8 @@ public:
     explicit Protocol(const Launch& launch) : launch_(launch), s_(launch.settings) {}
 
     // `text` is what the connection object makes of the reply for its two text operations.
-    void OnCall(VornFn fn, const std::vector<std::string>& texts,
-                const std::vector<std::int32_t>& ints, std::int32_t result,
-                const std::string& text) {
+    void OnCall(VornFn fn, std::span<const std::string_view> texts,
+                std::span<const std::int32_t> ints, std::int32_t result, std::string_view text) {
         ++calls_;
         switch (state_) {
             case State::Connect:
@@ -328,7 +352,7 @@ public:
                 if (text.empty()) {
                     BeginDocuments();
                 } else {
-                    documents_.push_back(text.substr(0, text.find('\t')));
+                    documents_.emplace_back(text.substr(0, text.find('\t')));
                 }
                 break;
             case State::OpenDocument:
@@ -364,10 +388,11 @@ public:
             case State::Download: {
                 Expect(fn, VornFn::GetDataFile);
                 const Candidate& item = candidates_[download_];
-                Require(ints[0] == document_ && texts[0] == item.dataId && texts[1] == item.path,
+                std::string path = PathOf(item);
+                Require(ints[0] == document_ && texts[0] == item.dataId && texts[1] == path,
                         "GetDataFile arguments", texts[1]);
                 if (result > 0) {
-                    downloaded_.push_back(item.path);
+                    downloaded_.push_back(std::move(path));
                 }
                 ++download_;
                 if (download_ == candidates_.size()) {
@@ -535,11 +560,18 @@ private:
         state_ = next_ < documents_.size() ? State::OpenDocument : State::CloseArchive;
     }
 
-    void TakeItem(const std::string& line) {
-        const auto fields = vorn::fuzz::SplitAll(line, '\t');
-        if (fields.size() < 5) {
-            state_ = State::MustFail;
-            return;
+    void TakeItem(std::string_view line) {
+        // The first five tab-separated fields, the fifth up to a further tab; fewer than five
+        // fail the run. Found in place: a listing may have tens of thousands of lines.
+        std::array<std::string_view, 5> fields;
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            const std::size_t tab = line.find('\t');
+            if (tab == std::string_view::npos && k + 1 < fields.size()) {
+                state_ = State::MustFail;
+                return;
+            }
+            fields.at(k) = line.substr(0, tab);
+            line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
         }
         if (fields[4] != "2000") {
             return;
@@ -555,7 +587,11 @@ private:
         if (unsafe(dataId) || unsafe(extension)) {
             return;
         }
-        candidates_.push_back({dataId, launch_.temp.value_or("") + "\\VORN_" + dataId + extension});
+        candidates_.push_back({dataId, extension});
+    }
+
+    [[nodiscard]] std::string PathOf(const Candidate& item) const {
+        return launch_.temp.value_or("") + "\\VORN_" + item.dataId + item.extension;
     }
 
     void BeginDownloads() {
@@ -587,25 +623,28 @@ class Session {
 public:
     Session(const Launch& launch, std::string_view script) : script_(script), protocol_(launch) {}
 
+    // Allocates nothing of its own: a long listing makes tens of thousands of these calls.
     std::int32_t Call(VornFn fn, std::initializer_list<char*> textArgs,
                       std::initializer_list<std::int32_t> intArgs, char* reply,
                       std::int32_t replyLength) {
-        std::vector<std::string> texts;
+        std::array<std::string_view, 3> texts;  // views of the argument copies, for this call
+        std::size_t textCount = 0;
         for (char* arg : textArgs) {
-            texts.emplace_back(arg);
+            texts.at(textCount++) = arg;
         }
-        for (std::size_t k = 0; k < texts.size(); ++k) {
+        for (std::size_t k = 0; k < textCount; ++k) {
             const bool isPassword = fn == VornFn::Login2 && k == 1;
-            Require(isPassword || !Contains(texts[k], kPassword), "the password left the log-on",
+            Require(isPassword || !Contains(texts.at(k), kPassword),
+                    "the password left the log-on",
                     vorn::kVornFnNames.at(static_cast<std::size_t>(fn)));
         }
 
-        Answer answer;
-        if (++calls_ <= kMaxCalls && replyBytes_ <= kMaxReplyBytes) {
-            answer = script_.Next();
-            replyBytes_ += reply != nullptr ? answer.reply.size() : 0;
+        const bool scripted = ++calls_ <= kMaxCalls && replyBytes_ <= kMaxReplyBytes;
+        const Answer& answer = scripted ? script_.Next() : exhausted_;
+        if (scripted && reply != nullptr) {
+            replyBytes_ += answer.reply.size();
         }
-        std::string text;
+        std::string_view text;
         if (reply != nullptr) {
             Require(replyLength == static_cast<std::int32_t>(kReplyLength) && reply[0] == ' ' &&
                         reply[kReplyLength - 1] == ' ' && reply[kReplyLength] == '\0',
@@ -614,24 +653,14 @@ public:
             if (answer.terminated) {
                 reply[answer.reply.size()] = '\0';
             }
-            if (const std::size_t nul = answer.reply.find('\0'); nul != std::string::npos) {
-                text = answer.reply.substr(0, nul);
-            } else if (answer.terminated) {
-                text = answer.reply;
-            }
-            if (answer.result < 0) {
-                text.clear();
-            }
-            if (fn == VornFn::GetNextLine2 && text.find('\r') != std::string::npos) {
-                text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-            }
+            text = fn == VornFn::GetNextLine2 ? answer.lineText : answer.text;
         }
+        protocol_.OnCall(fn, std::span(texts.data(), textCount),
+                         std::span(intArgs.begin(), intArgs.size()), answer.result, text);
         // The library may scribble over its argument copies; the caller must not see it.
-        for (char* arg : textArgs) {
-            std::fill(arg, arg + std::strlen(arg), '#');
+        for (std::size_t k = 0; k < textCount; ++k) {
+            std::fill_n(textArgs.begin()[k], texts.at(k).size(), '#');
         }
-        std::vector<std::int32_t> ints(intArgs);
-        protocol_.OnCall(fn, texts, ints, answer.result, text);
         return answer.result;
     }
 
@@ -639,6 +668,7 @@ public:
 
 private:
     Script script_;
+    const Answer exhausted_;  // every call's answer once the script or its bounds run out
     Protocol protocol_;
     std::size_t calls_ = 0;
     std::size_t replyBytes_ = 0;
