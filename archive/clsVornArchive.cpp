@@ -35,6 +35,7 @@ private:
 // allocation, which a long listing would otherwise pay on every line.
 class ReplyBuffer {
 public:
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): filled here, not zeroed first
     ReplyBuffer() {
         std::fill_n(bytes_.begin(), kReplyLength, ' ');
         bytes_.back() = '\0';

@@ -171,8 +171,12 @@ struct Answer {
     bool terminated = true;  // a NUL follows the reply inside the 20000 bytes
     // What the connection object must make of the reply for its two text operations, worked
     // out once per script line rather than on each of up to 40000 repeated calls.
-    std::string text;      // up to the first NUL; nothing when unterminated or the result < 0
-    std::string lineText;  // the same without CR, as a result line is read
+    std::string text;  // up to the first NUL; nothing when unterminated or the result < 0
+    bool hasCr = false;
+    std::string lineText;  // the text without CR, kept only when it holds one
+
+    // The text as a result line is read: without CR.
+    [[nodiscard]] std::string_view Line() const { return hasCr ? lineText : text; }
 
     void Settle() {
         if (const std::size_t nul = reply.find('\0'); nul != std::string::npos) {
@@ -183,8 +187,11 @@ struct Answer {
         if (result < 0) {
             text.clear();
         }
-        lineText = text;
-        lineText.erase(std::remove(lineText.begin(), lineText.end(), '\r'), lineText.end());
+        hasCr = text.find('\r') != std::string::npos;
+        if (hasCr) {
+            lineText = text;
+            lineText.erase(std::remove(lineText.begin(), lineText.end(), '\r'), lineText.end());
+        }
     }
 };
 
@@ -265,10 +272,27 @@ bool PassesNameTest(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsNameCharacter);
 }
 
-// A selected item; its download path is formed only when the run gets to download it.
-struct Candidate {
-    std::string dataId;
-    std::string extension;
+// Texts kept end to end in one buffer: a list of tens of thousands of ids then costs a few
+// reallocations instead of an allocation per id.
+class TextList {
+public:
+    void Add(std::string_view text) {
+        bytes_ += text;
+        ends_.push_back(bytes_.size());
+    }
+    void Clear() {
+        bytes_.clear();
+        ends_.clear();
+    }
+    [[nodiscard]] std::size_t Size() const { return ends_.size(); }
+    [[nodiscard]] std::string_view At(std::size_t k) const {
+        const std::size_t from = k == 0 ? 0 : ends_.at(k - 1);
+        return std::string_view(bytes_).substr(from, ends_.at(k) - from);
+    }
+
+private:
+    std::string bytes_;
+    std::vector<std::size_t> ends_;
 };
 
 // The calling order the run must keep, advanced call by call with the library's results.
@@ -317,7 +341,7 @@ public:
                 }
                 archive_ = result;
                 if (!s_.sDocumentId.empty()) {
-                    documents_.push_back(s_.sDocumentId);
+                    documents_.Add(s_.sDocumentId);
                     BeginDocuments();
                 } else if (PassesNameTest(s_.sArchive)) {
                     state_ = State::Search;
@@ -352,12 +376,12 @@ public:
                 if (text.empty()) {
                     BeginDocuments();
                 } else {
-                    documents_.emplace_back(text.substr(0, text.find('\t')));
+                    documents_.Add(text.substr(0, text.find('\t')));
                 }
                 break;
             case State::OpenDocument:
                 Expect(fn, VornFn::OpenDoc);
-                Require(ints[0] == archive_ && texts[0] == documents_[next_] && ints[1] == 1,
+                Require(ints[0] == archive_ && texts[0] == documents_.At(next_) && ints[1] == 1,
                         "OpenDoc arguments", texts[0]);
                 if (result < 0) {
                     ++next_;  // passed over: neither listed nor closed
@@ -373,7 +397,8 @@ public:
                 if (result < 0) {
                     ErrorMessageThen(State::CloseDocument);
                 } else {
-                    candidates_.clear();
+                    candidateIds_.Clear();
+                    candidateExtensions_.Clear();
                     state_ = State::ListLines;
                 }
                 break;
@@ -387,15 +412,15 @@ public:
                 break;
             case State::Download: {
                 Expect(fn, VornFn::GetDataFile);
-                const Candidate& item = candidates_[download_];
-                std::string path = PathOf(item);
-                Require(ints[0] == document_ && texts[0] == item.dataId && texts[1] == path,
+                std::string path = PathOf(download_);
+                Require(ints[0] == document_ && texts[0] == candidateIds_.At(download_) &&
+                            texts[1] == path,
                         "GetDataFile arguments", texts[1]);
                 if (result > 0) {
                     downloaded_.push_back(std::move(path));
                 }
                 ++download_;
-                if (download_ == candidates_.size()) {
+                if (download_ == candidateIds_.Size()) {
                     state_ = State::CloseDocument;
                 }
                 break;
@@ -548,7 +573,7 @@ private:
     }
 
     void BeginDocuments() {
-        if (documents_.size() > kMaxWalk) {
+        if (documents_.Size() > kMaxWalk) {
             state_ = State::MustFail;
             return;
         }
@@ -557,7 +582,7 @@ private:
     }
 
     void NextDocument() {
-        state_ = next_ < documents_.size() ? State::OpenDocument : State::CloseArchive;
+        state_ = next_ < documents_.Size() ? State::OpenDocument : State::CloseArchive;
     }
 
     void TakeItem(std::string_view line) {
@@ -578,29 +603,34 @@ private:
         }
         const std::string_view file = fields[3];
         const std::size_t dot = file.rfind('.');
-        const std::string extension =
-            dot == std::string_view::npos ? ".TIF" : std::string(file.substr(dot));
-        const std::string dataId(fields[0]);
+        const std::string_view extension =
+            dot == std::string_view::npos ? std::string_view(".TIF") : file.substr(dot);
+        const std::string_view dataId = fields[0];
         const auto unsafe = [](std::string_view text) {
             return text.find_first_of("\\/:") != std::string_view::npos;
         };
         if (unsafe(dataId) || unsafe(extension)) {
             return;
         }
-        candidates_.push_back({dataId, extension});
+        candidateIds_.Add(dataId);
+        candidateExtensions_.Add(extension);
     }
 
-    [[nodiscard]] std::string PathOf(const Candidate& item) const {
-        return launch_.temp.value_or("") + "\\VORN_" + item.dataId + item.extension;
+    // Formed only when the run gets to download the item.
+    [[nodiscard]] std::string PathOf(std::size_t k) const {
+        std::string path = launch_.temp.value_or("") + "\\VORN_";
+        path += candidateIds_.At(k);
+        path += candidateExtensions_.At(k);
+        return path;
     }
 
     void BeginDownloads() {
-        if (candidates_.size() > kMaxWalk) {
+        if (candidateIds_.Size() > kMaxWalk) {
             state_ = State::MustFail;
             return;
         }
         download_ = 0;
-        state_ = candidates_.empty() ? State::CloseDocument : State::Download;
+        state_ = candidateIds_.Size() == 0 ? State::CloseDocument : State::Download;
     }
 
     const Launch& launch_;
@@ -610,9 +640,10 @@ private:
     std::size_t calls_ = 0;
     std::int32_t archive_ = -1;
     std::int32_t document_ = -1;
-    std::vector<std::string> documents_;
+    TextList documents_;
     std::size_t next_ = 0;
-    std::vector<Candidate> candidates_;
+    TextList candidateIds_;  // the selected items of the current listing
+    TextList candidateExtensions_;
     std::size_t download_ = 0;
     std::vector<std::string> downloaded_;
     std::vector<std::string> messages_;
@@ -634,8 +665,7 @@ public:
         }
         for (std::size_t k = 0; k < textCount; ++k) {
             const bool isPassword = fn == VornFn::Login2 && k == 1;
-            Require(isPassword || !Contains(texts.at(k), kPassword),
-                    "the password left the log-on",
+            Require(isPassword || !Contains(texts.at(k), kPassword), "the password left the log-on",
                     vorn::kVornFnNames.at(static_cast<std::size_t>(fn)));
         }
 
@@ -653,7 +683,7 @@ public:
             if (answer.terminated) {
                 reply[answer.reply.size()] = '\0';
             }
-            text = fn == VornFn::GetNextLine2 ? answer.lineText : answer.text;
+            text = fn == VornFn::GetNextLine2 ? answer.Line() : answer.text;
         }
         protocol_.OnCall(fn, std::span(texts.data(), textCount),
                          std::span(intArgs.begin(), intArgs.size()), answer.result, text);
