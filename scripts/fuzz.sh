@@ -36,8 +36,11 @@ for target in "${targets[@]}"; do
     status=1
     report "$dir/replay.log"
   fi
+  # Inputs are picked for mutation less often the slower they run: left to the default, the
+  # long listings a grown corpus holds take most of the run's time.
   if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-      -artifact_prefix="$dir/findings/" "$dir/corpus" >"$dir/log" 2>&1; then
+      -entropic_scale_per_exec_time=1 -artifact_prefix="$dir/findings/" "$dir/corpus" \
+      >"$dir/log" 2>&1; then
     result=FINDING
     status=1
     report "$dir/log"
