@@ -21,8 +21,7 @@
 #   - Repair or reinstall (msiexec /f..., Programs and Features, ConfigMgr): properties are not
 #     remembered, so each condition is now false; a transitive component whose condition turns
 #     false is removed (its registry value goes) instead of being reinstalled with an empty
-#     value, and with RemoveIniValues absent its line stays. Given again with a repair
-#     (msiexec /fa ... HOST=x), a property is written again.
+#     value, and with RemoveIniValues absent its line stays.
 #   - Major upgrade without properties: the new version installs no settings component; the
 #     old version's are removed with it, taking only their registry values. No line changes.
 #   - Major upgrade with properties: the components of the properties given are installed and

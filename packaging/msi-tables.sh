@@ -43,9 +43,9 @@ vorn_msi_check_windows_rules() {
   msiextract -C "$work/files" "$msi" >/dev/null
   rule() { echo "  broken: $*"; broken=1; }
 
-  local id component name size fileversion language attributes sequence long found resource
+  local id component name fileversion language attributes long found resource
   # Fields split at a separator that is not white space: empty columns stay columns.
-  while IFS=$'\037' read -r id component name size fileversion language attributes sequence; do
+  while IFS=$'\037' read -r id component name _ fileversion language _ _; do
     long="$(vorn_msi_long_name "$name")"
     found="$(find "$work/files" -type f -name "$long" | head -n 1)"
     [ -n "$found" ] || { rule "File $id: no file $long in the cabinet"; continue; }
@@ -61,8 +61,8 @@ vorn_msi_check_windows_rules() {
     fi
   done < <(tr '\t' '\037' <"$work/File")
 
-  local guid directory condition keypath
-  while IFS=$'\037' read -r component guid directory attributes condition keypath; do
+  local keypath
+  while IFS=$'\037' read -r component _ _ attributes _ keypath; do
     if [ -z "$keypath" ]; then
       rule "Component $component: no key path"
     elif [ $((attributes & 4)) -ne 0 ]; then

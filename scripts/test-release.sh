@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tests the signed release: signs it with a throw-away certificate, verifies every signature,
-# checks the MSI tables, and installs, upgrades, downgrades and uninstalls both MSIs under Wine
-# in a fresh prefix. Expects a display (scripts/with-display.sh) and the win32 test tree built
+# checks the MSI tables (with the Windows Installer rules Wine does not apply), and installs,
+# upgrades (with and without a property), repairs, downgrades and uninstalls both MSIs under
+# Wine in a fresh prefix. Expects a display (scripts/with-display.sh) and the win32 test tree built
 # (its msgbox_answer.exe answers the installed program's message box).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +24,15 @@ openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/s
   -passout fd:3 3<<<"$sign_password"
 
 echo "== signed release"
-VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" \
+# Signing without a time-stamp server is refused unless asked for; this test has no network.
+if VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_TIMESTAMP_URL= \
+     VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
+     scripts/package.sh win32 >/dev/null 2>"$root/no-timestamp.err"; then
+  fail "signing without a time stamp was not refused"
+fi
+grep -q 'set VORN_SIGN_TIMESTAMP_URL' "$root/no-timestamp.err" || fail "the refusal does not say what to set"
+echo "  refused   signing without a time-stamp server or VORN_SIGN_NO_TIMESTAMP=1"
+VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_NO_TIMESTAMP=1 \
   VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
   scripts/package.sh win32 win64 | grep -v '^             '
 packages="$root/packages"
@@ -73,19 +82,22 @@ printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
 echo "  refused   a signed executable with one byte changed"
 
 version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "$vorn_version")"
-lower="0.9.0"
+lower="0.9.0" between="0.9.5"
 
 # shellcheck source=packaging/msi-tables.sh
 . packaging/msi-tables.sh
 
-# check_tables MSI UPGRADE_CODE PROGRAM_FILES: version, upgrade code, folder, settings entries.
+# check_tables MSI UPGRADE_CODE PROGRAM_FILES: version, upgrade code, folder, settings entries,
+# the Programs and Features entry, and the Windows Installer rules that Wine does not apply.
 check_tables() {
-  local msi="$1" name directory upgrade launch ini component
+  local msi="$1" name directory upgrade launch ini file registry custom sequence
   name="$(basename "$msi")"
   [ "$(vorn_msi_property "$msi" ProductVersion)" = "$version" ] || fail "$name: ProductVersion"
   [ "$(vorn_msi_property "$msi" UpgradeCode)" = "{$2}" ] || fail "$name: UpgradeCode"
   [ "$(vorn_msi_property "$msi" ALLUSERS)" = 1 ] || fail "$name: not per machine"
   [ "$(vorn_msi_property "$msi" MsiHiddenProperties)" = PASSWORD ] || fail "$name: PASSWORD not hidden"
+  [ "$(vorn_msi_property "$msi" ARPNOMODIFY)" = 1 ] || fail "$name: offers a modify button"
+  [ -z "$(vorn_msi_property "$msi" ARPNOREPAIR)" ] || fail "$name: offers no repair"
   # The upgrade's own properties and the settings given on the command line must reach the
   # installation's server side, each as a whole entry of the list.
   local secure secured
@@ -96,23 +108,35 @@ check_tables() {
   done
   directory="$(vorn_msi_table "$msi" Directory)" upgrade="$(vorn_msi_table "$msi" Upgrade)"
   launch="$(vorn_msi_table "$msi" LaunchCondition)" ini="$(vorn_msi_table "$msi" IniFile)"
-  component="$(vorn_msi_table "$msi" Component)"
-  grep -qxP "INSTALLDIR\t$3\tVornDocumentFetcher" <<<"$directory" ||
+  file="$(vorn_msi_table "$msi" File)" registry="$(vorn_msi_table "$msi" Registry)"
+  custom="$(vorn_msi_table "$msi" CustomAction)" sequence="$(vorn_msi_table "$msi" InstallExecuteSequence)"
+  grep -qxP "INSTALLDIR\t$3\tVORNDO~1\|VornDocumentFetcher" <<<"$directory" ||
     fail "$name: not installed into $3\\VornDocumentFetcher"
   grep -qP "\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
     fail "$name: older versions are not upgraded"
   grep -q 'NOT WIX_DOWNGRADE_DETECTED' <<<"$launch" || fail "$name: downgrades are not refused"
-  # Each settings entry's component: conditioned on its property, permanent (16).
+  grep -qxP 'ALLUSERS AND NOT MSIINSTALLPERUSER\t.*for all users.*' <<<"$launch" ||
+    fail "$name: a per-user install is not refused"
+  # The program's version is the build's one version, in the form of its version resource.
+  grep -qP "^VornDocumentFetcher\.exe\tProgram\t[^\t]*\t\d+\t$version\.0\t1033\t" <<<"$file" ||
+    fail "$name: the program's File row does not carry version $version.0, language 1033"
+  grep -qP '\t2\tSoftware\\VornArchive\\VornDocumentFetcher\tInstallDir\t\[INSTALLDIR\]\tProgram$' \
+    <<<"$registry" || fail "$name: no InstallDir value"
+  # ARPINSTALLLOCATION is set after costing (the folder is known) and before RegisterProduct.
+  grep -qxP 'SetInstallLocation\t51\tARPINSTALLLOCATION\t\[INSTALLDIR\]\t' <<<"$custom" ||
+    fail "$name: ARPINSTALLLOCATION is not set to the install folder"
+  awk -F'\t' '$1 == "CostFinalize" { c = $3 } $1 == "SetInstallLocation" { s = $3 }
+               $1 == "RegisterProduct" { r = $3 } END { exit !(c < s && s < r) }' <<<"$sequence" ||
+    fail "$name: ARPINSTALLLOCATION is set out of order"
+  [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] &&
+    vorn_msi_table "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
   local key property
-  for entry in Host:HOST Port:PORT UserName:ARCHIVEUSER Password:PASSWORD Module:MODULE \
-               Program:PROGRAM; do
+  for entry in "${vorn_msi_settings[@]}"; do
     key="${entry%%:*}" property="${entry#*:}"
     grep -qxF "$(printf 'Setting%s\tVORNDO~1.INI|VornDocumentFetcher.ini\tINSTALLDIR\tGENERAL\t%s\t[%s]\t0\tSetting%s' \
                   "$key" "$key" "$property" "$key")" <<<"$ini" || fail "$name: no settings entry for $key"
-    awk -F'\t' -v c="Setting$key" -v p="$property" \
-      '$1 == c && int($4 / 16) % 2 == 1 && $5 == p { found = 1 } END { exit !found }' <<<"$component" ||
-      fail "$name: component Setting$key is not permanent or not conditioned on $property"
   done
+  vorn_msi_check_windows_rules "$msi" >&2 || fail "$name: breaks the rules above"
   echo "  tables    $name"
 }
 echo "== tables"
@@ -143,21 +167,47 @@ registered() {
       $1 == "DisplayVersion" { version = $3 } shown == name && version != "" { print version; shown = ""; version = "" }'
 }
 
+# value KEY NAME: a string value in the registry view of the package's architecture, or nothing.
+value() {
+  wine reg query "$1" /v "$2" "/reg:$bits" 2>/dev/null | tr -d '\r' |
+    awk -v name="$2" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ +/, ""); print }'
+}
+product_key='HKLM\Software\VornArchive\VornDocumentFetcher'
+# written_settings: the settings components the installed product holds, as "Key=version" lines.
+written_settings() {
+  local entry key
+  for entry in "${vorn_msi_settings[@]}"; do
+    key="${entry%%:*}"
+    [ -z "$(value "$product_key\\Settings" "$key")" ] || echo "$key=$(value "$product_key\\Settings" "$key")"
+  done
+}
+# product_code MSI: the package's ProductCode, as the Uninstall key is named.
+product_code() { vorn_msi_property "$1" ProductCode; }
+
 # lifecycle PROCESSOR PROGRAM_FILES_FOLDER: the whole cycle for one architecture's packages.
 lifecycle() {
-  local processor="$1" folder="$2" work="$root/run-$1" bits=32
+  local processor="$1" folder="$2" work="$root/run-$1" bits=32 tree
   [ "$processor" = i686 ] || bits=64
   mkdir -p "$work"
-  local current="$packages/VornDocumentFetcher-$version-$processor.msi" old
-  old="$(packaging/make-msi.sh "$root/tree-$( [ "$processor" = i686 ] && echo win32 || echo win64)" \
-    "$work" "$lower")"
+  tree="$root/tree-$( [ "$processor" = i686 ] && echo win32 || echo win64)"
+  local current="$packages/VornDocumentFetcher-$version-$processor.msi" old middle
+  old="$(packaging/make-msi.sh "$tree" "$work" "$lower")"
+  middle="$(packaging/make-msi.sh "$tree" "$work" "$between")"
   local dir="$WINEPREFIX/drive_c/$folder/VornDocumentFetcher"
-  local ini="$dir/VornDocumentFetcher.ini" name
+  local ini="$dir/VornDocumentFetcher.ini" name windows_dir="C:\\$folder\\VornDocumentFetcher\\"
   name="$(vorn_msi_property "$current" ProductName)"
   [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
 
-  # Install the older version with some settings; user name and program are not given.
+  # A per-user install is refused by the launch condition (1603) and installs nothing. (On
+  # Windows it is ALLUSERS=""; passed from here, Wine's command line would keep the quotes. Its
+  # log leaves out the condition's message, which the table check covers.)
   local status
+  status="$(msiexec "$work/per-user.log" /i "$(vorn_windows_path "$old")" ALLUSERS=)"
+  [ "$status" -eq $((1603 % 256)) ] || fail "$processor: per-user install ended with $status, not 1603"
+  [ -z "$(registered "$name")" ] && [ ! -e "$dir" ] || fail "$processor: the per-user install left a copy"
+  echo "  $processor: per-user install refused"
+
+  # Install the older version with some settings; user name and program are not given.
   status="$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" HOST=archive1 PORT=4711 \
     MODULE=VIEW "PASSWORD=$settings_password")"
   [ "$status" -eq 0 ] || fail "$processor: install ended with $status"
@@ -173,11 +223,23 @@ lifecycle() {
   leaks="$(grep -a -F -- "$settings_password" "$work/install.log" |
            grep -a -v -c '^Property(S): PASSWORD = ' || true)"
   [ "$leaks" -eq 0 ] || fail "$processor: the password is in $leaks other line(s) of the log"
-  echo "  $processor: $lower installed, settings from properties written"
+  # Where the program is, for the applications that start it and for Programs and Features.
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] ||
+    fail "$processor: InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
+  local uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$old")"
+  [ "$(value "$uninstall_key" InstallLocation)" = "$windows_dir" ] ||
+    fail "$processor: InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
+  # The settings components installed are those of the properties given, and no registry
+  # value holds the password.
+  [ "$(written_settings | tr '\n' ' ')" = "Host=$lower Port=$lower Password=$lower Module=$lower " ] ||
+    fail "$processor: settings components after the install: $(written_settings | tr '\n' ' ')"
+  ! wine reg query 'HKLM\Software\VornArchive' /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
+    fail "$processor: the password is in the registry"
+  echo "  $processor: $lower installed, settings from properties written, install folder recorded"
 
   # The installed program reads them: only what was not given is missing.
   # Bounded: should the box go unanswered, the program would wait for it for ever.
-  timeout 120 wine "C:\\$folder\\VornDocumentFetcher\\VornDocumentFetcher.exe" "/QRY 4711" \
+  timeout 120 wine "${windows_dir}VornDocumentFetcher.exe" "/QRY 4711" \
     </dev/null >/dev/null 2>&1 &
   local program=$!
   wine "$answer" OK >"$work/box.out" 2>"$work/box.err" </dev/null || true
@@ -186,14 +248,39 @@ lifecycle() {
     { cat "$work/box.out" "$work/box.err" >&2; fail "$processor: the installed program's missing list"; }
   echo "  $processor: the installed program misses only the user name and the program"
 
-  # The administrator adds a line by hand; an upgrade without properties keeps the file as is.
+  # The administrator edits the file by hand: a changed line and an added one. An upgrade with
+  # a property rewrites just that key's line.
+  sed -i 's/^Module=VIEW\r$/Module=EDIT\r/' "$ini"
   printf 'Program=C:\\Viewer\\view.exe\r\n' >>"$ini"
+  sed 's/^Port=4711\r$/Port=4712\r/' "$ini" >"$work/settings.expected"
+  status="$(msiexec "$work/upgrade-port.log" /i "$(vorn_windows_path "$middle")" PORT=4712)"
+  [ "$status" -eq 0 ] || fail "$processor: upgrade to $between ended with $status"
+  cmp -s "$work/settings.expected" "$ini" ||
+    { diff "$work/settings.expected" "$ini" >&2 || true; fail "$processor: the upgrade with PORT changed more than Port"; }
+  # The given key's component is the new version's. (Wine leaves the older version's other
+  # settings components in place: it evaluates their conditions again at removal.)
+  grep -qx "Port=$between" <(written_settings) ||
+    fail "$processor: settings components after the upgrade: $(written_settings | tr '\n' ' ')"
+  echo "  $processor: upgraded to $between with PORT: only that line rewritten, hand edits kept"
+
+  # An upgrade without properties keeps the file as is.
   cp "$ini" "$work/settings.before"
   status="$(msiexec "$work/upgrade.log" /i "$(vorn_windows_path "$current")")"
   [ "$status" -eq 0 ] || fail "$processor: upgrade ended with $status"
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the upgrade changed the settings file"
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the upgrade: $(registered "$name")"
+  [ -f "$dir/VornDocumentFetcher.exe" ] || fail "$processor: no program after the upgrade"
   echo "  $processor: upgraded to $version, settings file untouched"
+
+  # A repair reinstalls every file and leaves the settings file as it is.
+  rm -f "$dir/user-guide.md"
+  # By product code: Wine's msiexec takes no package path for a repair (1605), Windows both.
+  status="$(msiexec "$work/repair.log" /fa "$(product_code "$current")")"
+  [ "$status" -eq 0 ] || fail "$processor: repair ended with $status"
+  [ -f "$dir/user-guide.md" ] || fail "$processor: the repair did not bring back a removed file"
+  cmp -s "$work/settings.before" "$ini" || fail "$processor: the repair changed the settings file"
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the repair"
+  echo "  $processor: repaired, settings file untouched"
 
   # A downgrade is refused (1603) and leaves the newer version in place.
   status="$(msiexec "$work/downgrade.log" /i "$(vorn_windows_path "$old")")"
@@ -201,12 +288,14 @@ lifecycle() {
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the downgrade: $(registered "$name")"
   echo "  $processor: downgrade to $lower refused"
 
-  # Uninstall removes the program and its registration and leaves the settings file.
+  # Uninstall removes the program, its registration and its registry values and leaves the
+  # settings file.
   status="$(msiexec "$work/uninstall.log" /x "$(vorn_windows_path "$current")")"
   [ "$status" -eq 0 ] || fail "$processor: uninstall ended with $status"
   [ -z "$(registered "$name")" ] || fail "$processor: still registered after uninstall"
   [ "$(cd "$dir" && ls)" = VornDocumentFetcher.ini ] || fail "$processor: left: $(cd "$dir" && ls)"
   cmp -s "$work/settings.before" "$ini" || fail "$processor: uninstall changed the settings file"
+  [ -z "$(value "$product_key" InstallDir)" ] || fail "$processor: InstallDir left after uninstall"
   echo "  $processor: uninstalled, settings file left as it was"
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log

@@ -62,6 +62,26 @@ TEST_F(ReadIniStringTest, AnsiFileContentAndPathsCrossAsUtf8) {
               "faut");
 }
 
+// The reader takes one surrounding pair of double quotes off a value, and only that pair; the
+// sample settings file and the user guide say so.
+TEST_F(ReadIniStringTest, OneSurroundingPairOfQuotesIsTakenOff) {
+    struct Row {
+        const char* line;
+        const char* value;
+    };
+    const std::vector<Row> rows = {
+        {"\"C:\\Program Files\\v.exe\"", "C:\\Program Files\\v.exe"},
+        {"\"\"twice\"\"", "\"twice\""},
+        {"\"unclosed", "\"unclosed"},
+        {"in\"side\"", "in\"side\""},
+    };
+    for (const Row& row : rows) {
+        const std::string file =
+            Write("quotes.ini", std::string("[GENERAL]\r\nProgram=") + row.line + "\r\n");
+        EXPECT_EQ(ReadIniString("GENERAL", "Program", file, ""), row.value) << row.line;
+    }
+}
+
 // A folder or file whose name the ANSI code page (1252 here) cannot carry is read through its
 // short form; one that has none (here: because it does not exist) counts as absent. The reader
 // is never given a path that names another place, such as the best fit "Lodz" for "Łodz".
