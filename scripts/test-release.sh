@@ -248,6 +248,17 @@ lifecycle() {
     { cat "$work/box.out" "$work/box.err" >&2; fail "$processor: the installed program's missing list"; }
   echo "  $processor: the installed program misses only the user name and the program"
 
+  # The deployment guide's batch example finds the program through InstallDir and passes a
+  # quoted query whole; here it echoes the command it would start.
+  awk '/^```bat$/ { inside = 1; next } /^```$/ { inside = 0 } inside' docs/deployment.md |
+    sed "s|/reg:32|/reg:$bits|; s|^start \"\" |echo |" | sed 's/$/\r/' >"$work/fetch.bat"
+  # Called from a batch file too: Wine would escape the quotes of an argument given from here.
+  printf '@call "%s" "1001=4711,25=x"\r\n' "$(vorn_windows_path "$work/fetch.bat")" >"$work/call.bat"
+  wine cmd /c "$(vorn_windows_path "$work/call.bat")" </dev/null 2>/dev/null | tr -d '\r' >"$work/fetch.out" || true
+  grep -qxF "\"${windows_dir}VornDocumentFetcher.exe\" /ARC FACT /QRY 1001=4711,25=x" "$work/fetch.out" ||
+    { cat "$work/fetch.out" >&2; fail "$processor: the guide's batch example"; }
+  echo "  $processor: the guide's batch example starts the installed program with the whole query"
+
   # The administrator edits the file by hand: a changed line and an added one. An upgrade with
   # a property rewrites just that key's line.
   sed -i 's/^Module=VIEW\r$/Module=EDIT\r/' "$ini"
@@ -274,8 +285,9 @@ lifecycle() {
 
   # A repair reinstalls every file and leaves the settings file as it is.
   rm -f "$dir/user-guide.md"
-  # By product code: Wine's msiexec takes no package path for a repair (1605), Windows both.
-  status="$(msiexec "$work/repair.log" /fa "$(product_code "$current")")"
+  # As properties: Wine's msiexec /fa ends with 1 (a package path: 1605) before it repairs
+  # anything; on Windows the two forms are one.
+  status="$(msiexec "$work/repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL REINSTALLMODE=amus)"
   [ "$status" -eq 0 ] || fail "$processor: repair ended with $status"
   [ -f "$dir/user-guide.md" ] || fail "$processor: the repair did not bring back a removed file"
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the repair changed the settings file"
