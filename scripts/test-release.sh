@@ -25,7 +25,7 @@ openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/s
 
 echo "== signed release"
 # Signing without a time-stamp server is refused unless asked for; this test has no network.
-if VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_TIMESTAMP_URL= \
+if VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_TIMESTAMP_URL='' \
      VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
      scripts/package.sh win32 >/dev/null 2>"$root/no-timestamp.err"; then
   fail "signing without a time stamp was not refused"
@@ -128,8 +128,9 @@ check_tables() {
   awk -F'\t' '$1 == "CostFinalize" { c = $3 } $1 == "SetInstallLocation" { s = $3 }
                $1 == "RegisterProduct" { r = $3 } END { exit !(c < s && s < r) }' <<<"$sequence" ||
     fail "$name: ARPINSTALLLOCATION is set out of order"
-  [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] &&
-    vorn_msi_table "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
+  [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
+    fail "$name: no ARPPRODUCTICON"
+  vorn_msi_table "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
   local key property
   for entry in "${vorn_msi_settings[@]}"; do
     key="${entry%%:*}" property="${entry#*:}"
@@ -204,7 +205,8 @@ lifecycle() {
   local status
   status="$(msiexec "$work/per-user.log" /i "$(vorn_windows_path "$old")" ALLUSERS=)"
   [ "$status" -eq $((1603 % 256)) ] || fail "$processor: per-user install ended with $status, not 1603"
-  [ -z "$(registered "$name")" ] && [ ! -e "$dir" ] || fail "$processor: the per-user install left a copy"
+  [ -z "$(registered "$name")" ] || fail "$processor: the per-user install registered a copy"
+  [ ! -e "$dir" ] || fail "$processor: the per-user install left files"
   echo "  $processor: per-user install refused"
 
   # Install the older version with some settings; user name and program are not given.
@@ -226,7 +228,8 @@ lifecycle() {
   # Where the program is, for the applications that start it and for Programs and Features.
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] ||
     fail "$processor: InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
-  local uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$old")"
+  local uninstall_key
+  uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$old")"
   [ "$(value "$uninstall_key" InstallLocation)" = "$windows_dir" ] ||
     fail "$processor: InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
   # The settings components installed are those of the properties given, and no registry
