@@ -32,6 +32,7 @@ vorn_msi_long_name() { printf '%s\n' "${1#*|}"; }
 #     make-msi.sh): conditioned on their property, transitive, not permanent, their key path a
 #     registry value, one settings entry each written with action 0; no RemoveIniValues.
 #   - The password's property appears in no table but the settings entry.
+#   - Sequence order (ICE27, ICE63, ICE82) and 64-bit components where they belong (ICE80).
 vorn_msi_check_windows_rules() {
   local msi="$1" broken=0 work
   work="$(mktemp -d)"
@@ -112,6 +113,29 @@ vorn_msi_check_windows_rules() {
   grep -q '^WriteIniValues	' "$work/InstallExecuteSequence" || rule "WriteIniValues is not sequenced"
   ! grep -q '^RemoveIniValues	' "$work/InstallExecuteSequence" ||
     rule "RemoveIniValues is sequenced: a component's removal would take its line out of the settings file"
+
+  # Sequence order: one number per action (ICE82); what changes the machine between
+  # InstallInitialize and InstallFinalize (ICE27); RemoveExistingProducts between InstallValidate
+  # and InstallInitialize (ICE63).
+  awk -F'\t' '{ seq[$1] = $3; if ($3 in by) print "  broken: actions " by[$3] " and " $1 " share sequence number " $3; by[$3] = $1 }
+    END {
+      n = split("ProcessComponents RemoveRegistryValues RemoveFiles InstallFiles WriteRegistryValues WriteIniValues RegisterProduct PublishFeatures PublishProduct", inside, " ")
+      for (i = 1; i <= n; i++) if ((inside[i] in seq) && !(seq["InstallInitialize"] < seq[inside[i]] && seq[inside[i]] < seq["InstallFinalize"]))
+        print "  broken: " inside[i] " is not between InstallInitialize and InstallFinalize"
+      if (!(seq["InstallValidate"] < seq["RemoveExistingProducts"] && seq["RemoveExistingProducts"] < seq["InstallInitialize"]))
+        print "  broken: RemoveExistingProducts is not between InstallValidate and InstallInitialize"
+    }' "$work/InstallExecuteSequence" | grep . && broken=1
+  # 64-bit components (256) exactly in the x64 package, whose folder is the 64-bit one (ICE80).
+  local template
+  template="$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p' | tr -d '\r')"
+  awk -F'\t' -v x64="$([[ "$template" == x64\;* ]] && echo 1 || echo 0)" '
+    { if (int($4 / 256) % 2 != x64) print "  broken: Component " $1 ": 64-bit attribute " (x64 ? "missing in" : "set in") " a " (x64 ? "64" : "32") "-bit package" }' \
+    "$work/Component" | grep . && broken=1
+  if [[ "$template" == x64\;* ]]; then
+    grep -qP '^INSTALLDIR\tProgramFiles64Folder\t' "$work/Directory" || rule "x64 package not installed into ProgramFiles64Folder"
+  else
+    grep -qP '^INSTALLDIR\tProgramFilesFolder\t' "$work/Directory" || rule "x86 package not installed into ProgramFilesFolder"
+  fi
 
   for table in $(msiinfo tables "$msi" | tr -d '\r'); do
     case "$table" in IniFile | Property | _SummaryInformation | _ForceCodepage) continue ;; esac
