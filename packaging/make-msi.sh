@@ -22,11 +22,13 @@
 #     remembered, so each condition is now false; a transitive component whose condition turns
 #     false is removed (its registry value goes) instead of being reinstalled with an empty
 #     value, and with RemoveIniValues absent its line stays.
+#   - The same package again (msiexec /i of the installed MSI): maintenance mode; nothing is
+#     installed again and properties on that command line are ignored.
 #   - Major upgrade without properties: the new version installs no settings component; the
 #     old version's are removed with it, taking only their registry values. No line changes.
 #   - Major upgrade with properties: the components of the properties given are installed and
 #     replace just their keys' lines; nothing else changes.
-#   - Uninstall: programs, registry values and registration go; the settings file stays as it
+#   - Uninstall: the program's files, registry values and registration go; the settings file stays as it
 #     is, hand edits included. The installer remembers no value, so a hand edit is only ever
 #     replaced by a property given on a later command line.
 # The program's file carries its version resource's FILEVERSION and language and no hash row:
