@@ -28,8 +28,8 @@
 #     old version's are removed with it, taking only their registry values. No line changes.
 #   - Major upgrade with properties: the components of the properties given are installed and
 #     replace just their keys' lines; nothing else changes.
-#   - Uninstall: the program's files, registry values and registration go; the settings file stays as it
-#     is, hand edits included. The installer remembers no value, so a hand edit is only ever
+#   - Uninstall: the program's files, registry values and registration go; the settings file
+#     stays as it is, hand edits included. The installer remembers no value, so a hand edit is only ever
 #     replaced by a property given on a later command line.
 # The program's file carries its version resource's FILEVERSION and language and no hash row:
 # Windows Installer compares versioned files by version, and a package file said to have none
@@ -114,8 +114,7 @@ for setting in "${vorn_msi_settings[@]}"; do
   queries+=("UPDATE Component SET Attributes = $attributes, Condition = '$property' WHERE Component = 'Setting$key'")
   secure="${secure:+$secure;}$property"
 done
-# Secure: the values given on the command line reach the installation's server side.
-queries+=("UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'")
+
 
 # The program's version and language from its version resource; versioned files have no hash.
 resource="$(python3 "$here/pe-version.py" "$work/VornDocumentFetcher.exe")"
@@ -126,6 +125,37 @@ queries+=("UPDATE File SET Version = '${resource% *}', Language = '${resource#* 
 queries+=("UPDATE File SET FileName = 'VORNDO~1.EXE|VornDocumentFetcher.exe' WHERE File = 'VornDocumentFetcher.exe'"
           "UPDATE File SET FileName = 'USER-G~1.MD|user-guide.md' WHERE File = 'user_guide.md'"
           "UPDATE Directory SET DefaultDir = 'VORNDO~1|VornDocumentFetcher' WHERE Directory = 'INSTALLDIR'")
+
+# An upgrade installs into the folder the installed version is in: Windows Installer remembers
+# no INSTALLDIR= given at the first install, and the new version would otherwise land in the
+# default folder, away from the settings file. AppSearch reads the folder from InstallDir (only
+# when it exists: locator type 0, +16 for the 64-bit view); a plain property setter (51) makes
+# it INSTALLDIR before costing, unless INSTALLDIR is given on the command line. Repair and
+# uninstall take it too, so that they act on the folder the product is in.
+locator=0
+[ "$win64" = yes ] && locator=16
+{
+  printf 'Signature_\tRoot\tKey\tName\tType\n'
+  printf 's72\ti2\ts255\tS255\tI2\n'
+  printf 'RegLocator\tSignature_\n'
+  printf 'InstalledFolder\t2\tSoftware\\%s\\VornDocumentFetcher\tInstallDir\t%s\n' "$vorn_manufacturer" "$locator"
+} >"$work/RegLocator.idt"
+{
+  printf 'Property\tSignature_\n'
+  printf 's72\ts72\n'
+  printf 'AppSearch\tProperty\tSignature_\n'
+  printf 'INSTALLEDFOLDER\tInstalledFolder\n'
+} >"$work/AppSearch.idt"
+# In both sequences: with a user interface, the client's costing fixes INSTALLDIR for the server.
+queries+=("INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepInstalledFolder', 51, 'INSTALLDIR', '[INSTALLEDFOLDER]')")
+for table in InstallExecuteSequence InstallUISequence; do
+  queries+=("INSERT INTO $table (Action, Sequence) VALUES ('AppSearch', 50)"
+            "INSERT INTO $table (Action, Condition, Sequence) VALUES ('KeepInstalledFolder', 'INSTALLEDFOLDER AND NOT INSTALLDIR', 990)")
+done
+
+# Secure: the values given on the command line, and the folder found by the client's search,
+# reach the installation's server side.
+queries+=("UPDATE Property SET Value = '$secure;INSTALLEDFOLDER' WHERE Property = 'SecureCustomProperties'")
 
 # ARPINSTALLLOCATION is set once costing has resolved the folder and before RegisterProduct
 # records it (wixl sequences the action after InstallFinalize); a plain immediate property
@@ -140,6 +170,7 @@ template="$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p' | tr -d '\r')"
 
 query_options=()
 for q in "${queries[@]}"; do query_options+=(-q "$q"); done
-(cd "$work" && "${frozen[@]}" msibuild "$msi" -i IniFile.idt -i ActionText.idt "${query_options[@]}" \
+(cd "$work" && "${frozen[@]}" msibuild "$msi" -i IniFile.idt -i ActionText.idt -i RegLocator.idt \
+   -i AppSearch.idt "${query_options[@]}" \
    -s "$vorn_product_name $version" "$vorn_manufacturer" "$template" "{$package_code}")
 echo "$msi"

@@ -131,6 +131,12 @@ check_tables() {
   [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
     fail "$name: no ARPPRODUCTICON"
   vorn_msi_table "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
+  # An upgrade finds the installed folder in InstallDir, in the package's registry view.
+  local locator=0
+  [ "$3" = ProgramFilesFolder ] || locator=16
+  vorn_msi_table "$msi" RegLocator |
+    grep -qxP "InstalledFolder\\t2\\tSoftware\\\\VornArchive\\\\VornDocumentFetcher\\tInstallDir\\t$locator" ||
+    fail "$name: the installed folder is not looked up"
   local key property
   for entry in "${vorn_msi_settings[@]}"; do
     key="${entry%%:*}" property="${entry#*:}"
@@ -185,9 +191,11 @@ written_settings() {
 # product_code MSI: the package's ProductCode, as the Uninstall key is named.
 product_code() { vorn_msi_property "$1" ProductCode; }
 
-# lifecycle PROCESSOR PROGRAM_FILES_FOLDER: the whole cycle for one architecture's packages.
+# lifecycle PROCESSOR FOLDER [custom]: the whole cycle for one architecture's packages, in
+# C:\FOLDER\VornDocumentFetcher: the package's default, or with "custom" given as INSTALLDIR at
+# the first install only (the upgrades find it themselves).
 lifecycle() {
-  local processor="$1" folder="$2" work="$root/run-$1" bits=32 tree
+  local processor="$1" folder="$2" custom="${3:-}" work="$root/run-$1" bits=32 tree placement=()
   [ "$processor" = i686 ] || bits=64
   mkdir -p "$work"
   tree="$root/tree-$( [ "$processor" = i686 ] && echo win32 || echo win64)"
@@ -198,6 +206,7 @@ lifecycle() {
   local ini="$dir/VornDocumentFetcher.ini" name windows_dir="C:\\$folder\\VornDocumentFetcher\\"
   name="$(vorn_msi_property "$current" ProductName)"
   [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
+  [ -z "$custom" ] || placement=("INSTALLDIR=C:\\$folder\\VornDocumentFetcher")
 
   # A per-user install is refused by the launch condition (1603) and installs nothing. (On
   # Windows it is ALLUSERS=""; passed from here, Wine's command line would keep the quotes. Its
@@ -210,8 +219,8 @@ lifecycle() {
   echo "  $processor: per-user install refused"
 
   # Install the older version with some settings; user name and program are not given.
-  status="$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" HOST=archive1 PORT=4711 \
-    MODULE=VIEW "PASSWORD=$settings_password")"
+  status="$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" "${placement[@]}" \
+    HOST=archive1 PORT=4711 MODULE=VIEW "PASSWORD=$settings_password")"
   [ "$status" -eq 0 ] || fail "$processor: install ended with $status"
   for file in VornDocumentFetcher.exe user-guide.md; do
     [ -f "$dir/$file" ] || fail "$processor: $file missing in $folder"
@@ -238,7 +247,7 @@ lifecycle() {
     fail "$processor: settings components after the install: $(written_settings | tr '\n' ' ')"
   ! wine reg query 'HKLM\Software\VornArchive' /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
     fail "$processor: the password is in the registry"
-  echo "  $processor: $lower installed, settings from properties written, install folder recorded"
+  echo "  $processor: $lower installed into C:\\$folder, settings from properties written, install folder recorded"
 
   # The installed program reads them: only what was not given is missing.
   # Bounded: should the box go unanswered, the program would wait for it for ever.
@@ -283,7 +292,8 @@ lifecycle() {
   [ "$status" -eq 0 ] || fail "$processor: upgrade ended with $status"
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the upgrade changed the settings file"
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the upgrade: $(registered "$name")"
-  [ -f "$dir/VornDocumentFetcher.exe" ] || fail "$processor: no program after the upgrade"
+  [ -f "$dir/VornDocumentFetcher.exe" ] || fail "$processor: no program in C:\\$folder after the upgrade"
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the upgrade"
   echo "  $processor: upgraded to $version, settings file untouched"
 
   # A repair reinstalls every file and leaves the settings file as it is.
@@ -316,5 +326,5 @@ lifecycle() {
   rm -f "$work"/*.log
 }
 lifecycle i686 "Program Files (x86)"
-lifecycle x86_64 "Program Files"
+lifecycle x86_64 VornApps custom
 echo "release: PASS"
