@@ -70,10 +70,10 @@ TEST_F(ReadIniStringTest, OneSurroundingPairOfQuotesIsTakenOff) {
         const char* value;
     };
     const std::vector<Row> rows = {
-        {"\"C:\\Program Files\\v.exe\"", "C:\\Program Files\\v.exe"},
-        {"\"\"twice\"\"", "\"twice\""},
-        {"\"unclosed", "\"unclosed"},
-        {"in\"side\"", "in\"side\""},
+        {R"("C:\Program Files\v.exe")", R"(C:\Program Files\v.exe)"},
+        {R"(""twice"")", R"("twice")"},
+        {R"("unclosed)", R"("unclosed)"},
+        {R"(in"side")", R"(in"side")"},
     };
     for (const Row& row : rows) {
         const std::string file =
