@@ -36,8 +36,6 @@ vorn_msi_long_name() { printf '%s\n' "${1#*|}"; }
 vorn_msi_check_windows_rules() {
   local msi="$1" broken=0 work
   work="$(mktemp -d)"
-  # shellcheck disable=SC2064
-  trap "rm -rf '$work'" RETURN
   for table in File MsiFileHash Component Directory IniFile Registry InstallExecuteSequence; do
     vorn_msi_rows "$msi" "$table" >"$work/$table"
   done
@@ -142,5 +140,6 @@ vorn_msi_check_windows_rules() {
     ! vorn_msi_rows "$msi" "$table" | grep -q '\[PASSWORD\]' ||
       rule "table $table refers to [PASSWORD]: the password is written elsewhere than the settings file"
   done
+  rm -rf "$work"
   return "$broken"
 }
