@@ -130,7 +130,9 @@ check_tables() {
     fail "$name: ARPINSTALLLOCATION is set out of order"
   [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
     fail "$name: no ARPPRODUCTICON"
-  vorn_msi_table "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
+  # Exporting a table of streams writes them into Icon/ of the current folder: not the source tree.
+  (cd "$root" && vorn_msi_table "$msi" Icon) | grep -qP '^VornDocumentFetcher\.ico\t' ||
+    fail "$name: no product icon"
   # An upgrade finds the installed folder in InstallDir, in the package's registry view.
   local locator=0
   [ "$3" = ProgramFilesFolder ] || locator=16
