@@ -140,9 +140,4 @@ private:
 // How every description of a library failure begins.
 inline constexpr std::string_view kLibraryMention = "The archive client library ";
 
-// Windows-1252, the ANSI code page of Western European Windows installations; used where the
-// platform has no code page of its own (the native build and its tests).
-std::string Utf8ToCp1252(std::string_view sUtf8);
-std::string Cp1252ToUtf8(std::string_view sAnsi);
-
 }  // namespace vorn

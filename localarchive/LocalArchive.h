@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/Cp1252.h"
 #include "localarchive/Catalogue.h"
 #include "localarchive/SearchParser.h"
 #include "localarchive/Settings.h"

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/Cp1252.h"
 #include "tests/support/FakeExportTable.h"
 
 namespace vorn {
