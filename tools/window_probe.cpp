@@ -32,6 +32,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "core/win32/Handles.h"
 #include "tools/ToolText.h"
 #include "tools/WindowSearch.h"
@@ -39,8 +40,6 @@
 namespace {
 
 using vorn::test::Narrow;
-
-constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
 
 // The results of writes to the console are not looked at: nothing is to be done when it is gone.
 void Report(const std::string& line) {
@@ -161,7 +160,7 @@ int wmain(int argc, wchar_t** argv) {
             TerminateProcess(process.hProcess, 99);
             return 2;
         }
-        window = FindTopLevel(process.dwProcessId, nullptr, kCaption);
+        window = FindTopLevel(process.dwProcessId, nullptr, vorn::kMainCaptionW);
         if (window == nullptr) {
             pause();
         }

@@ -12,6 +12,7 @@
 #include "app/RunDriver.h"
 #include "app/win32/Resources.h"
 #include "core/ErrorReport.h"
+#include "core/ProductNames.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/FetchRun.h"
 
@@ -122,7 +123,7 @@ frmMain::frmMain(Desktop& desktop, std::string sArguments)
     RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
     AdjustWindowRectEx(&frame, kMainStyle, FALSE, 0);
     // WM_NCCREATE stores the window handle in hwnd_.
-    if (CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+    if (CreateWindowExW(0, kMainClassName, kMainCaptionW, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                         frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                         instance, this) == nullptr) {
         ThrowLastError();

@@ -11,7 +11,6 @@
 
 namespace vorn::win32 {
 
-inline constexpr const wchar_t* kMainCaption = L"VornArchive Document Fetcher";
 inline constexpr const wchar_t* kMainClassName = L"VornDocumentFetcher.frmMain";
 
 // Layout at 96 dots per inch; everything scales with the screen's DPI.

@@ -11,6 +11,7 @@
 #include <type_traits>
 
 #include "archive/VornLibrary.h"
+#include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "localarchive/LocalArchive.h"
@@ -31,8 +32,6 @@ std::filesystem::path OwnFolder() {
     return path.empty() ? std::filesystem::path{} : std::filesystem::path(path).parent_path();
 }
 
-constexpr std::wstring_view kFetcherCaption = L"VornArchive Document Fetcher";
-
 struct WindowSearch {
     DWORD process = 0;
     HWND found = nullptr;
@@ -47,10 +46,11 @@ BOOL CALLBACK FindFetcherWindow(HWND hwnd, LPARAM lParam) {
     if (process != search.process) {
         return TRUE;
     }
-    std::wstring caption(kFetcherCaption.size() + 2, L'\0');
+    const std::wstring_view wanted = vorn::kMainCaptionW;
+    std::wstring caption(wanted.size() + 2, L'\0');
     const int length = GetWindowTextW(hwnd, caption.data(), static_cast<int>(caption.size()));
     if (std::wstring_view(caption.data(), static_cast<std::size_t>(std::max(length, 0))) !=
-        kFetcherCaption) {
+        wanted) {
         return TRUE;
     }
     search.found = hwnd;
