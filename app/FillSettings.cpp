@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/ErrorReport.h"
+#include "core/Text.h"
 
 namespace vorn {
 namespace {
@@ -12,16 +13,7 @@ namespace {
 constexpr std::size_t kHeadLength = 4;
 
 // Only the space counts: tabs and other blanks stay part of a value.
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+std::string_view TrimSpaces(std::string_view text) { return Trim(text, " "); }
 
 struct Switch {
     const char* head;
@@ -77,12 +69,9 @@ void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
         return;
     }
     // The head comes from the untrimmed piece, so a piece that starts with a space never matches.
-    std::string head(piece.substr(0, kHeadLength));
-    for (char& c : head) {
-        c = AsciiUpper(c);
-    }
+    const std::string_view head = piece.substr(0, kHeadLength);
     for (const Switch& entry : kSwitches) {
-        if (head == entry.head) {
+        if (EqualsNoCase(head, entry.head)) {
             settings.*entry.value = std::string(TrimSpaces(trimmed.substr(kHeadLength)));
             return;
         }
@@ -93,14 +82,8 @@ void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
 
 std::string FillSettings(std::string_view sArguments, LaunchSettings& settings, Desktop& desktop) {
     try {
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t slash = sArguments.find('/', start);
-            TakeSwitch(sArguments.substr(start, slash - start), settings);
-            if (slash == std::string_view::npos) {
-                break;
-            }
-            start = slash + 1;
+        for (const std::string_view piece : Split(sArguments, '/')) {
+            TakeSwitch(piece, settings);
         }
 
         for (const FileKey& entry : kFileKeys) {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Text.h"
+#include "localarchive/TextFiles.h"
 
 namespace vorn::local {
 namespace {
