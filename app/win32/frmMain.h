@@ -61,6 +61,8 @@ private:
     std::string GetVornArchiveImage();
 
     void Form_Activate();
+    // Posts the run's start once, at the first activation after showing (or at Show).
+    void StartRunOnce();
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
