@@ -15,16 +15,21 @@ namespace vorn::win32 {
 namespace {
 
 constexpr ULONGLONG kPatienceMs = 20000;  // a guard against a hang, not a measurement
+// How long a fault outside the library is watched for a report that must not come; a report
+// inside the library comes well within it.
+constexpr ULONGLONG kQuietMs = 3000;
 
 struct CrashCase {
     const char* name;
     const wchar_t* mode;  // crash_probe's argument
     DWORD code;
-    const wchar_t* number;  // the code in the report
+    const wchar_t* number;  // the code in the report; nullptr: no report, not the library's fault
 };
 
 class LibraryCrashReporterTest : public ::testing::TestWithParam<CrashCase> {};
 
+// A fault inside a library call is reported, then ends the process with its code; one outside any
+// call is left to the system's handling. Wine's waits in its debugger, so the test ends it.
 TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     const CrashCase& c = GetParam();
     std::wstring commandLine =
@@ -38,7 +43,7 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     const UniqueHandle process(started.hProcess);
     const UniqueHandle thread(started.hThread);
 
-    const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+    const ULONGLONG deadline = GetTickCount64() + (c.number != nullptr ? kPatienceMs : kQuietMs);
     HWND box = nullptr;
     test::BoxContents contents;
     while (GetTickCount64() < deadline && WaitForSingleObject(process.get(), 0) != WAIT_OBJECT_0) {
@@ -48,6 +53,12 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
             break;
         }
         Sleep(15);
+    }
+    if (c.number == nullptr) {
+        EXPECT_EQ(box, nullptr) << "a fault outside the library was reported as the library's";
+        TerminateProcess(process.get(), 1);
+        WaitForSingleObject(process.get(), static_cast<DWORD>(kPatienceMs));
+        return;
     }
     ASSERT_NE(box, nullptr) << "no box before the process ended";
     EXPECT_EQ(test::CaptionOf(box), L"VornArchive");
@@ -69,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, LibraryCrashReporterTest,
     ::testing::Values(CrashCase{"AccessViolation", L"access", 0xC0000005, L"-1073741819"},
                       CrashCase{"StackOverflow", L"stack", 0xC00000FD, L"-1073741571"},
-                      CrashCase{"IllegalInstruction", L"illegal", 0xC000001D, L"-1073741795"}),
+                      CrashCase{"IllegalInstruction", L"illegal", 0xC000001D, L"-1073741795"},
+                      CrashCase{"OutsideAnyLibraryCall", L"outside", 0, nullptr}),
     [](const auto& param) { return std::string(param.param.name); });
 
 }  // namespace
