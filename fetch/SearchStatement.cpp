@@ -69,8 +69,8 @@ std::string SearchStatement(std::string_view sQuery, std::string_view sArchive) 
     if (!PassesNameTest(sArchive)) {
         return {};
     }
-    std::string statement =
-        "select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_";
+    std::string statement = "select top " + std::to_string(kMaxDocuments) +
+                            " do.docid,nid,version,revision,creation_date,flags from VORNDOCS_";
     statement += sArchive;
     statement += " do where   ";
     statement += SearchCondition(sQuery);
