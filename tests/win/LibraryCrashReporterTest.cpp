@@ -29,19 +29,27 @@ struct CrashCase {
 class LibraryCrashReporterTest : public ::testing::TestWithParam<CrashCase> {};
 
 // A fault inside a library call is reported, then ends the process with its code; one outside any
-// call is left to the system's handling. Wine's waits in its debugger, so the test ends it.
+// call is left to the system's handling. Wine's starts its debugger and waits in it, so the probe
+// runs in a job that the test ends, debugger and all.
 TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     const CrashCase& c = GetParam();
     std::wstring commandLine =
         L"\"" + (test::TestProgramFolder() / L"crash_probe.exe").wstring() + L"\" " + c.mode;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+    ASSERT_TRUE(job);
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
     PROCESS_INFORMATION started{};
-    ASSERT_NE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                             nullptr, &startup, &started),
+    ASSERT_NE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED,
+                             nullptr, nullptr, &startup, &started),
               0);
     const UniqueHandle process(started.hProcess);
     const UniqueHandle thread(started.hThread);
+    ASSERT_NE(AssignProcessToJobObject(job.get(), process.get()), 0);
+    ResumeThread(thread.get());
 
     const ULONGLONG deadline = GetTickCount64() + (c.number != nullptr ? kPatienceMs : kQuietMs);
     HWND box = nullptr;
@@ -56,7 +64,7 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     }
     if (c.number == nullptr) {
         EXPECT_EQ(box, nullptr) << "a fault outside the library was reported as the library's";
-        TerminateProcess(process.get(), 1);
+        TerminateJobObject(job.get(), 1);
         WaitForSingleObject(process.get(), static_cast<DWORD>(kPatienceMs));
         return;
     }
