@@ -26,7 +26,7 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     std::string why;
     if (!module_ || !module_->Load(why)) {
-        std::string text(kLibraryMention);
+        std::string text(kLibraryFailurePrefix);
         text += kLibraryFileName;
         text += " could not be loaded.";
         if (!why.empty()) {
@@ -38,7 +38,7 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     VornAnyFn found = module_->Find(kVornFnNames.at(index));
     if (found == nullptr) {
-        std::string text(kLibraryMention);
+        std::string text(kLibraryFailurePrefix);
         text += kLibraryFileName;
         text += " has no function ";
         text += kVornFnNames.at(index);

@@ -137,7 +137,7 @@ private:
     std::atomic<const char*> callInProgress_{nullptr};
 };
 
-// How every description of a library failure begins.
-inline constexpr std::string_view kLibraryMention = "The archive client library ";
+// How every description of a library failure begins: the prefix before the file name.
+inline constexpr std::string_view kLibraryFailurePrefix = "The archive client library ";
 
 }  // namespace vorn
