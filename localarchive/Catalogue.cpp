@@ -37,9 +37,9 @@ std::string MissingColumn(const TsvTable& table, const std::array<const char*, N
 }
 
 // The header line's names, trimmed of spaces, into `header`; the error, or empty.
-std::string ReadHeader(std::vector<std::string> fields, std::string_view fileName,
+std::string ReadHeader(const std::vector<std::string>& fields, std::string_view fileName,
                        std::vector<std::string>& header) {
-    for (std::string& field : fields) {
+    for (const std::string& field : fields) {
         std::string name(Trim(field, " "));
         if (name.empty()) {
             return std::string(fileName) + ": the header has an empty column name.";
@@ -66,7 +66,7 @@ TsvRead ParseTsv(std::string_view sText, std::string_view sFileName) {
         std::vector<std::string> fields = SplitTabFields(line);
         if (!haveHeader) {
             haveHeader = true;
-            error = ReadHeader(std::move(fields), sFileName, table.header);
+            error = ReadHeader(fields, sFileName, table.header);
             return error.empty();
         }
         if (fields.size() > table.header.size()) {
