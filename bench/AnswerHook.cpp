@@ -8,7 +8,8 @@
 namespace {
 
 bool IsOurBox(HWND hwnd) {
-    return vorn::test::ClassOf(hwnd) == L"#32770" && vorn::test::CaptionOf(hwnd) == vorn::kMessageTitleW;
+    return vorn::test::ClassOf(hwnd) == L"#32770" &&
+           vorn::test::CaptionOf(hwnd) == vorn::kMessageTitleW;
 }
 
 }  // namespace

@@ -20,7 +20,6 @@
 
 namespace {
 
-
 std::wstring OwnFolder() {
     const std::wstring path = vorn::win32::ModuleFileName(nullptr);
     return path.substr(0, path.find_last_of(L"\\/") + 1);

@@ -58,8 +58,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, PWSTR lpCm
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, vorn::kMainCaptionW,
-                                kStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+    HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, vorn::kMainCaptionW, kStyle,
+                                (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                                 nullptr, nullptr, hInstance, nullptr);
     if (hwnd == nullptr) {

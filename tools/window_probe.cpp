@@ -91,21 +91,20 @@ void ReportWindow(HWND window, DWORD pid) {
     GetWindowRect(window, &frame);
     const int dx = (frame.left + frame.right) - GetSystemMetrics(SM_CXSCREEN);
     const int dy = (frame.top + frame.bottom) - GetSystemMetrics(SM_CYSCREEN);
-    Say(std::string("CENTRED: ") +
-           (std::abs(dx) <= 2 && std::abs(dy) <= 2
-                ? "yes"
-                : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
+    Say(std::string("CENTRED: ") + (std::abs(dx) <= 2 && std::abs(dy) <= 2
+                                        ? "yes"
+                                        : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
 
     HWND label = GetDlgItem(window, 1);
     Say("LABEL: " + Rect(label, window) + " " + Narrow(vorn::test::CaptionOf(label)));
     HWND bar = GetDlgItem(window, 2);
     Say("BAR: " + Rect(bar, window) + " " +
-           std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +
-           std::to_string(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) + " " +
-           std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+        std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +
+        std::to_string(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) + " " +
+        std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     HWND box = FindTopLevel(pid, L"#32770", nullptr);
     Say(std::string("BOX: ") +
-           (box != nullptr && GetWindow(box, GW_OWNER) == window ? "yes" : "no"));
+        (box != nullptr && GetWindow(box, GW_OWNER) == window ? "yes" : "no"));
     Say("READY");
 }
 
