@@ -9,10 +9,10 @@
 # Figures only: nothing here passes or fails on a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 # The Windows programs need a display; Xvfb when there is none.
 if [ -z "${DISPLAY:-}" ]; then
-  exec scripts/with-display.sh "$0" "$@"
+  exec scripts/lib/with-display.sh "$0" "$@"
 fi
 
 prefix="${VORN_BENCH_BUILD:-build/bench}"
@@ -45,7 +45,8 @@ for n in 1000 10000 30000; do
 done
 
 echo "== Wine prefix and the archive of 20 documents x 5 items" >&2
-. scripts/wine-env.sh "$win32"
+. scripts/lib/wine-prefix.sh
+vorn_wine_prefix "$(cd "$win32" && pwd)/wineprefix"
 # Without a window manager Wine waits 2 s for one at every window's unmapping; unmanaged
 # windows need none, which is what a desktop with a window manager costs.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1

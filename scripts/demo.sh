@@ -13,20 +13,20 @@ build="${VORN_DEMO_BUILD:-build/win32}"
 demo="${VORN_DEMO_DIR:-build/demo}"
 
 if [ -z "${VORN_DEMO_INNER:-}" ]; then
-  scripts/install-deps.sh
+  scripts/lib/install-deps.sh
   cmake --preset win32 -B "$build" >/dev/null
   cmake --build "$build" -j "$(nproc)" \
     --target VornDocumentFetcher vorndmsclntlib VornDemoViewer msgbox_answer
   export VORN_DEMO_INNER=1
   if [ -z "${DISPLAY:-}" ] || [ -n "${VORN_DEMO_XVFB:-}" ]; then
     # The screen is the virtual desktop's size; Wine meets this display from its first process.
-    VORN_DEMO_HEADLESS=1 exec scripts/with-display.sh -n -s 1024x768 "$0" "$@"
+    VORN_DEMO_HEADLESS=1 exec scripts/lib/with-display.sh -n -s 1024x768 "$0" "$@"
   fi
   exec "$0" "$@"
 fi
 
 headless="${VORN_DEMO_HEADLESS:-}"
-. scripts/wine-prefix.sh
+. scripts/lib/wine-prefix.sh
 mkdir -p "$demo"
 demo="$(cd "$demo" && pwd)"
 build="$(cd "$build" && pwd)"

@@ -12,7 +12,7 @@ for tree in "${trees[@]}"; do
 done
 
 # Includes run down the layers only.
-python3 scripts/check-layers.py
+python3 scripts/lib/check-layers.py
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"
@@ -20,7 +20,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 # clang-tidy over every own file of the native tree, then what only the win32 tree compiles
 # (parsed as clang targeting MinGW reads it), in one pool of one clang-tidy per core.
 database=build/lint
-python3 scripts/tidy-db.py "$database" "${trees[@]}"
+python3 scripts/lib/tidy-db.py "$database" "${trees[@]}"
 log="$(mktemp)"
 status=0
 start=$SECONDS

@@ -27,7 +27,7 @@ presets=("$@")
 base="${VORN_PACKAGE_BUILD:-build/package}"
 out="${VORN_PACKAGE_OUT:-build/packages}"
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 # ZIP entries carry local times: one zone for every build.
 export TZ=UTC

@@ -36,11 +36,11 @@ out="$PWD/build/screenshots/$name.png"
 
 # A screen of its own, exactly the virtual desktop's size, so the root window is the desktop.
 if [ -z "${VORN_SCREENSHOT_XVFB:-}" ]; then
-  VORN_SCREENSHOT_XVFB=1 exec scripts/with-display.sh -n -s 800x600 "$0" \
+  VORN_SCREENSHOT_XVFB=1 exec scripts/lib/with-display.sh -n -s 800x600 "$0" \
     -b "$build" -d "$dpi" -w "$wait" -o "$name" ${arguments:+"$arguments"}
 fi
 
-. scripts/wine-prefix.sh
+. scripts/lib/wine-prefix.sh
 trap vorn_wine_stop EXIT
 vorn_wine_prefix "$(cd "$build" && pwd)/wineprefix-screenshot" "$dpi"
 

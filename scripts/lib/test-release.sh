@@ -4,7 +4,7 @@
 # in a fresh prefix. Expects a display (scripts/with-display.sh) and the win32 test tree built
 # (its msgbox_answer.exe answers the installed program's message box).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root="$PWD/build/release-test"
 answer="$PWD/build/win32/tools/msgbox_answer.exe"
 [ -f "$answer" ] || { echo "test-release: build the win32 tree first ($answer)" >&2; exit 1; }
@@ -122,7 +122,8 @@ check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" \
   8D872B65-D3E8-4BD8-8CF4-AD792815782D ProgramFiles64Folder
 
 echo "== install, upgrade, downgrade, uninstall under Wine"
-. scripts/wine-env.sh "$root"
+. scripts/lib/wine-prefix.sh
+vorn_wine_prefix "$root/wineprefix"
 trap vorn_wine_stop EXIT
 settings_password="$(openssl rand -hex 12)"
 
