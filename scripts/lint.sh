@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks formatting, the include layers and clang-tidy over the project's own sources, both halves.
+# Checks formatting, the include layers, shellcheck and clang-tidy over the project's own sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
@@ -13,6 +13,11 @@ done
 
 # Includes run down the layers only.
 python3 scripts/lib/check-layers.py
+
+# Every shell script (by its ending or its first line), with the files it sources.
+mapfile -t scripts < <({ git ls-files '*.sh'
+                         git grep -lE '^#!(/usr/bin/env |/bin/)(ba)?sh$' -- ':!*.md'; } | sort -u)
+shellcheck -x "${scripts[@]}"
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"

@@ -72,7 +72,8 @@ printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
   fail "a changed executable still verifies"
 echo "  refused   a signed executable with one byte changed"
 
-version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "$vorn_version")"
+# shellcheck source=/dev/null
+version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "${vorn_version:?}")"
 lower="0.9.0"
 
 # shellcheck source=packaging/msi-tables.sh

@@ -31,6 +31,7 @@ summary() {
     [ -n "$tests" ] || continue
     [ -n "$found" ] || echo "== Wine tests that passed only on their second try:"
     found=1
+    # shellcheck disable=SC2001 # a prefix on every line
     sed "s/^/  $preset: /" <<<"$tests"
   done
 }

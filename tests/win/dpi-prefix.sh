@@ -7,6 +7,7 @@
 set -euo pipefail
 action="$1" prefix="$2"
 shift 2
+# shellcheck source=scripts/lib/wine-prefix.sh
 . "$(dirname "$0")/../../scripts/lib/wine-prefix.sh"
 
 case "$action" in
