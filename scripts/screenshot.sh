@@ -51,9 +51,9 @@ vorn_wine_desktop 640x480 "$work/temp" || fail "could not set up the Wine deskto
 cp "$exe" "$dll" "$work/base/"
 python3 demo/make-sample-archive.py "$work/base/archives" >/dev/null
 viewer='C:\Viewer\view.exe'
-sed "s|@VIEWER@|$viewer|; /^;/d" demo/ini/VornDocumentFetcher.ini.in |
-  sed 's/$/\r/' >"$work/base/VornDocumentFetcher.ini"
-sed '/^;/d' demo/ini/vorndmsclntlib.ini.in | sed 's/$/\r/' >"$work/base/vorndmsclntlib.ini"
+settings="$(sed '/^;/d' demo/ini/VornDocumentFetcher.ini.in)"
+printf '%s\n' "${settings//@VIEWER@/"$viewer"}" | sed 's/$/\r/' >"$work/base/VornDocumentFetcher.ini"
+sed '/^;/d; s/$/\r/' demo/ini/vorndmsclntlib.ini.in >"$work/base/vorndmsclntlib.ini"
 
 # run NAME ARGUMENT...: starts the program in a copy of the base folder, in the background.
 # Before it, $without names a file to leave out and $faults lines to add to the library's
