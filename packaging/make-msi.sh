@@ -43,6 +43,7 @@ out="$(cd "$2" && pwd)"
 . "$build/packaging/msi-inputs.sh"
 # shellcheck source=packaging/msi-tables.sh
 . "$here/msi-tables.sh"
+: "${vorn_processor:?}" "${vorn_program:?}" "${vorn_user_guide:?}" "${vorn_icon:?}"
 version="${3:-$vorn_version}"
 
 # The UpgradeCode of each architecture never changes: it is what makes a later package replace an

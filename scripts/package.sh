@@ -9,6 +9,7 @@
 # The ZIPs land in build/packages (VORN_PACKAGE_OUT). The trees are build/package-<preset>
 # (VORN_PACKAGE_BUILD; --check uses <it>-a and <it>-b, made anew). File times in the ZIPs are
 # the last commit's time, SOURCE_DATE_EPOCH, so two builds of one commit give the same bytes.
+# A tree is configured by the CMake preset package-<preset> (no tests, no benchmarks).
 #
 # Signing (docs/deployment.md): VORN_SIGN_PKCS12 names a PKCS#12 file holding the code-signing
 # certificate and its key, VORN_SIGN_PASSWORD is its password, VORN_SIGN_TIMESTAMP_URL the
@@ -29,7 +30,7 @@ presets=("$@")
 base="${VORN_PACKAGE_BUILD:-build/package}"
 out="${VORN_PACKAGE_OUT:-build/packages}"
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 # shellcheck source=packaging/msi-tables.sh
 . packaging/msi-tables.sh
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
@@ -40,9 +41,9 @@ export TZ=UTC
 signed_binaries=(app/win32/VornDocumentFetcher.exe localarchive/vorndmsclntlib.dll
                  demo/VornDemoViewer.exe)
 
-# compile PRESET DIR: configures and builds the release tree.
+# compile PRESET DIR: configures (preset package-PRESET) and builds the release tree.
 compile() {
-  cmake --preset "$1" -B "$2" -DVORN_BUILD_TESTS=OFF -DVORN_BENCH=OFF >/dev/null
+  cmake --preset "package-$1" -B "$2" >/dev/null
   cmake --build "$2" -j "$(nproc)" >/dev/null
 }
 # make_zips DIR: has CPack make the tree's two ZIPs.
@@ -89,7 +90,8 @@ if [ -z "$check" ]; then
     for file in "${signed_binaries[@]}"; do rm -f "${tree:?}/$file"; done
     compile "$preset" "$tree"
     if [ -n "$signing" ]; then
-      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "$vorn_product_name")"
+      # shellcheck source=/dev/null
+      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "${vorn_product_name:?}")"
       for file in "${signed_binaries[@]}"; do sign "$tree/$file"; done
     fi
     make_zips "$tree"

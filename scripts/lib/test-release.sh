@@ -2,10 +2,10 @@
 # Tests the signed release: signs it with a throw-away certificate, verifies every signature,
 # checks the MSI tables (with the Windows Installer rules Wine does not apply), and installs,
 # upgrades (with and without a property), repairs, downgrades and uninstalls both MSIs under
-# Wine in a fresh prefix. Expects a display (scripts/with-display.sh) and the win32 test tree built
+# Wine in a fresh prefix. Expects a display (scripts/lib/with-display.sh) and the win32 test tree built
 # (its msgbox_answer.exe answers the installed program's message box).
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 root="$PWD/build/release-test"
 answer="$PWD/build/win32/tools/msgbox_answer.exe"
 [ -f "$answer" ] || { echo "test-release: build the win32 tree first ($answer)" >&2; exit 1; }
@@ -81,7 +81,8 @@ printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
   fail "a changed executable still verifies"
 echo "  refused   a signed executable with one byte changed"
 
-version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "$vorn_version")"
+# shellcheck source=/dev/null
+version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "${vorn_version:?}")"
 lower="0.9.0" between="0.9.5"
 
 # shellcheck source=packaging/msi-tables.sh
@@ -155,7 +156,8 @@ check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" \
   8D872B65-D3E8-4BD8-8CF4-AD792815782D ProgramFiles64Folder
 
 echo "== install, upgrade, downgrade, uninstall under Wine"
-. scripts/wine-env.sh "$root"
+. scripts/lib/wine-prefix.sh
+vorn_wine_prefix "$root/wineprefix"
 trap vorn_wine_stop EXIT
 settings_password="$(openssl rand -hex 12)"
 
