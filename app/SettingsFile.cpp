@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <utility>
 
+#include "core/Text.h"
+
 namespace vorn::settings {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
 struct Decoded {
     char32_t code = 0;
@@ -57,73 +59,13 @@ Decoded DecodeAt(std::string_view bytes, std::size_t at) {
     return {code, length};
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-    const auto put = [&](unsigned value) { out.push_back(static_cast<char>(value)); };
-    if (code < 0x80) {
-        put(code);
-    } else if (code < 0x800) {
-        put(0xC0U | (code >> 6U));
-        put(0x80U | (code & 0x3FU));
-    } else if (code < 0x10000) {
-        put(0xE0U | (code >> 12U));
-        put(0x80U | ((code >> 6U) & 0x3FU));
-        put(0x80U | (code & 0x3FU));
-    } else {
-        put(0xF0U | (code >> 18U));
-        put(0x80U | ((code >> 12U) & 0x3FU));
-        put(0x80U | ((code >> 6U) & 0x3FU));
-        put(0x80U | (code & 0x3FU));
-    }
-}
+// The blanks the system reader drops: ASCII's and Ctrl-Z, which old editors leave at a file's
+// end; none of Unicode's other spaces, not even the no-break space. All of them are ASCII, as are
+// the line ends, brackets, "=" and quotes, so the reader works on the UTF-8 bytes as they stand:
+// no byte of a multi-byte sequence is ever taken for one of them.
+bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
 
-// The text as code points; the text given is valid UTF-8 (Utf8Text makes it so), anything else
-// is taken byte by byte as U+FFFD rather than trusted.
-std::u32string Decode(std::string_view text) {
-    std::u32string codes;
-    codes.reserve(text.size());
-    for (std::size_t at = 0; at < text.size();) {
-        const Decoded one = DecodeAt(text, at);
-        codes.push_back(one.length == 0 ? kReplacement : one.code);
-        at += one.length == 0 ? 1 : one.length;
-    }
-    return codes;
-}
-
-std::string Encode(std::u32string_view codes) {
-    std::string out;
-    out.reserve(codes.size());
-    for (const char32_t code : codes) {
-        AppendUtf8(out, code);
-    }
-    return out;
-}
-
-// The blanks the system reader drops: the wide character type's spaces, and Ctrl-Z, which old
-// editors leave at a file's end.
-bool IsBlank(char32_t c) {
-    switch (c) {
-    case 0x09:
-    case 0x0A:
-    case 0x0B:
-    case 0x0C:
-    case 0x0D:
-    case 0x1A:
-    case 0x20:
-    case 0x85:
-    case 0xA0:
-    case 0x1680:
-    case 0x2028:
-    case 0x2029:
-    case 0x202F:
-    case 0x205F:
-    case 0x3000:
-        return true;
-    default:
-        return c >= 0x2000 && c <= 0x200A;
-    }
-}
-
-std::u32string_view Trim(std::u32string_view text) {
+std::string_view Trim(std::string_view text) {
     while (!text.empty() && IsBlank(text.front())) {
         text.remove_prefix(1);
     }
@@ -133,36 +75,47 @@ std::u32string_view Trim(std::u32string_view text) {
     return text;
 }
 
-// A name ends at its first NUL, as the reader compares NUL-terminated names.
-std::u32string_view UpToNul(std::u32string_view text) {
-    return text.substr(0, text.find(U'\0'));
-}
-
-std::string LookupName(std::string_view name) {
-    const std::u32string codes = Decode(name.substr(0, name.find('\0')));
-    return Encode(Trim(codes));
-}
+// Names and values end at their first NUL, as the reader hands on NUL-terminated texts.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
 
 // The key line's value, as the reader hands it on: to the first NUL, one pair of quotes noted.
-FileValue ValueOf(std::u32string_view raw) {
-    const std::u32string_view value = UpToNul(raw);
-    if (value.size() >= 2 && (value.front() == U'"' || value.front() == U'\'') &&
+FileValue ValueOf(std::string_view raw) {
+    const std::string_view value = UpToNul(raw);
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
         value.back() == value.front()) {
-        return {Encode(value.substr(1)), true};
+        return {std::string(value.substr(1)), true};
     }
-    return {Encode(value), false};
+    return {std::string(value), false};
+}
+
+// The longest start of the text, in whole characters, of at most `limit` UTF-16 units: what the
+// wide reader's buffer holds once a surrogate pair it cut in two is dropped. `units` tells the
+// text's own length in units, counted no further than `limit` + 2.
+std::string_view CutToUtf16Units(std::string_view text, std::size_t limit, std::size_t& units) {
+    std::size_t kept = 0;
+    units = 0;
+    for (std::size_t at = 0; at < text.size() && units <= limit + 1;) {
+        const Decoded one = DecodeAt(text, at);
+        const std::size_t length = one.length == 0 ? 1 : one.length;
+        units += one.code >= 0x10000 ? 2 : 1;
+        at += length;
+        if (units <= limit) {
+            kept = at;
+        }
+    }
+    return text.substr(0, kept);
 }
 
 // The start of the text without its last character.
-std::string WithoutLastCharacter(std::string text) {
+std::string WithoutLastCharacter(std::string_view text) {
     while (!text.empty()) {
         const auto last = static_cast<std::uint8_t>(text.back());
-        text.pop_back();
+        text.remove_suffix(1);
         if ((last & 0xC0U) != 0x80) {
             break;
         }
     }
-    return text;
+    return std::string(text);
 }
 
 }  // namespace
@@ -201,39 +154,45 @@ std::string Utf8Text(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) {
         bytes.remove_prefix(kUtf8Bom.size());
     }
-    return Encode(Decode(bytes));
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Decoded one = DecodeAt(bytes, at);
+        if (one.length == 0) {
+            text += kReplacement;
+            ++at;
+        } else {
+            text += bytes.substr(at, one.length);
+            at += one.length;
+        }
+    }
+    return text;
 }
 
 std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view section,
-                                   std::string_view key, const NameComparer& names) {
-    const std::string wantedSection = LookupName(section);
-    const std::string wantedKey = LookupName(key);
-    if (wantedKey.empty()) {
-        return std::nullopt;  // the reader gives the default for an empty key name
-    }
-    const std::u32string text = Decode(utf8Text);
-    const std::u32string_view all(text);
+                                   std::string_view key) {
+    const std::string_view wantedSection = Trim(UpToNul(section));
+    const std::string_view wantedKey = Trim(UpToNul(key));
     // The lines before the first section belong to one named "".
     bool inWanted = wantedSection.empty();
     bool wantedSeen = inWanted;
-    for (std::size_t start = 0; start < all.size();) {
-        std::size_t end = start;
-        while (end < all.size() && all[end] != U'\r' && all[end] != U'\n') {
-            ++end;
+    for (std::size_t start = 0; start < utf8Text.size();) {
+        std::size_t end = utf8Text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            end = utf8Text.size();
         }
-        const std::u32string_view line = Trim(all.substr(start, end - start));
+        const std::string_view line = Trim(utf8Text.substr(start, end - start));
         start = end + 1;
         if (line.empty()) {
             continue;
         }
-        if (line.front() == U'[') {
-            const std::size_t close = line.find(U']');
-            if (close != std::u32string_view::npos) {
+        if (line.front() == '[') {
+            const std::size_t close = line.rfind(']');
+            if (close != std::string_view::npos) {
                 if (wantedSeen) {
                     return std::nullopt;  // a later section of the same name does not count
                 }
-                inWanted = names.SameName(Encode(UpToNul(line.substr(1, close - 1))),
-                                          wantedSection);
+                inWanted = EqualsNoCase(UpToNul(Trim(line.substr(1, close - 1))), wantedSection);
                 wantedSeen = inWanted;
                 continue;
             }
@@ -242,12 +201,11 @@ std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view s
         if (!inWanted) {
             continue;
         }
-        const std::size_t equals = line.find(U'=');
-        const std::u32string_view name = Trim(line.substr(0, equals));
-        if (!names.SameName(Encode(UpToNul(name)), wantedKey)) {
+        const std::size_t equals = line.find('=');
+        if (!EqualsNoCase(UpToNul(Trim(line.substr(0, equals))), wantedKey)) {
             continue;
         }
-        if (equals == std::u32string_view::npos) {
+        if (equals == std::string_view::npos) {
             return std::nullopt;  // the first key of the name has no value: it still counts
         }
         return ValueOf(Trim(line.substr(equals + 1)));
@@ -264,24 +222,26 @@ std::string ReadSetting(SettingsSystem& system, const std::string& sSection,
     }
     std::string value;
     switch (DetectEncoding(*bytes)) {
-    case FileEncoding::Ansi:
-        value = system.AnsiProfileValue(sSection, sKey, sFile);
-        break;
-    case FileEncoding::Utf16Le:
-        value = system.WideProfileValue(sSection, sKey, sFile);
-        break;
-    case FileEncoding::Utf8:
-        if (const std::optional<FileValue> found =
-                FindValue(Utf8Text(*bytes), sSection, sKey, system)) {
-            value = system.CutToCodePage(found->text, kValueLimit);
-            // The reader copies first and then drops the closing quote, so a quoted value the
-            // buffer cannot hold whole keeps its cut end, and one just a character too long
-            // loses its last character instead of the quote.
-            if (found->quoted && system.CodePageLength(found->text) <= kBufferLength) {
-                value = WithoutLastCharacter(std::move(value));
+        case FileEncoding::Ansi:
+            value = system.AnsiProfileValue(sSection, sKey, sFile);
+            break;
+        case FileEncoding::Utf16Le:
+            value = system.WideProfileValue(sSection, sKey, sFile);
+            break;
+        case FileEncoding::Utf8:
+            if (const std::optional<FileValue> found =
+                    FindValue(Utf8Text(*bytes), sSection, sKey)) {
+                std::size_t units = 0;
+                const std::string_view held = CutToUtf16Units(found->text, kValueLimit, units);
+                // The reader copies first and then drops the closing quote, so a quoted value the
+                // buffer cannot hold whole keeps its cut end, and one just a unit too long loses
+                // its last character instead of the quote.
+                value = system.CutToCodePage(found->quoted && units <= kBufferLength
+                                                 ? WithoutLastCharacter(held)
+                                                 : std::string(held),
+                                             kValueLimit);
             }
-        }
-        break;
+            break;
     }
     return value.empty() ? sDefault : value;
 }

@@ -11,7 +11,8 @@ namespace vorn::settings {
 // A file larger than this is no settings file: it counts as absent, so neither our reader nor the
 // system's (which loads the whole file, six times a run) ever holds more than this in memory.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
-// The profile reader's buffer: a value comes back at most one byte shorter, in the code page.
+// The profile reader's buffer: a value comes back at most one shorter, counted first in UTF-16
+// units by the wide reader inside the system's readers, then in bytes of the code page.
 inline constexpr std::size_t kBufferLength = 1024;
 inline constexpr std::size_t kValueLimit = kBufferLength - 1;
 
@@ -31,36 +32,32 @@ FileEncoding DetectEncoding(std::string_view bytes);
 // The text of a UTF-8 file: without its byte-order mark, invalid bytes replaced by U+FFFD.
 std::string Utf8Text(std::string_view bytes);
 
-// Whether two section or key names are the same name, letter case aside.
-class NameComparer {
-public:
-    NameComparer() = default;
-    NameComparer(const NameComparer&) = delete;
-    NameComparer& operator=(const NameComparer&) = delete;
-    NameComparer(NameComparer&&) = delete;
-    NameComparer& operator=(NameComparer&&) = delete;
-    virtual ~NameComparer() = default;
-    [[nodiscard]] virtual bool SameName(std::string_view a, std::string_view b) const = 0;
-};
-
 // A value as it stands in the file, before the buffer's cut.
 struct FileValue {
     std::string text;     // up to its first NUL; when quoted, without the opening quote
     bool quoted = false;  // it began and ended with the same quote: the closing one is still there
 };
 
-// The value of a key in the UTF-8 text, by the system reader's rules: lines end at CR or LF; blanks
-// around lines, names and values are dropped; "[name]" opens a section (the text up to the first
-// "]", kept as it stands); "name=value" and lines without "=" (a key without value) belong to the
-// section above, those before any section to a section named ""; only the first section of a name
-// counts and in it the first key of a name; names end at a NUL. Nothing for a missing section or
-// key or a key without value.
+// The value of a key in the UTF-8 text, by the system reader's rules: lines end at CR or LF;
+// blanks (tab to CR, Ctrl-Z, space) around lines, names and values are dropped;
+// "[name]" opens a section, its name running to the line's last "]"; "name=value" lines and lines
+// without "=" (a key without value) belong to the section above, those before any section to one
+// named ""; names are compared with ASCII letters in either case, other letters as they stand;
+// only the first section of a name counts, and in it the first key of a name; names end at a NUL.
+// Nothing for a missing section or key, or a key without value.
 std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view section,
-                                   std::string_view key, const NameComparer& names);
+                                   std::string_view key);
 
 // What the settings reader needs of the system. Values are UTF-8.
-class SettingsSystem : public NameComparer {
+class SettingsSystem {
 public:
+    SettingsSystem() = default;
+    SettingsSystem(const SettingsSystem&) = delete;
+    SettingsSystem& operator=(const SettingsSystem&) = delete;
+    SettingsSystem(SettingsSystem&&) = delete;
+    SettingsSystem& operator=(SettingsSystem&&) = delete;
+    virtual ~SettingsSystem() = default;
+
     // The file's bytes; nothing when it is missing, cannot be read or is larger than `limit`.
     [[nodiscard]] virtual std::optional<std::string> FileBytes(const std::string& sFile,
                                                                std::size_t limit) = 0;
@@ -72,8 +69,6 @@ public:
     [[nodiscard]] virtual std::string WideProfileValue(const std::string& sSection,
                                                        const std::string& sKey,
                                                        const std::string& sFile) = 0;
-    // The text's length in the system's code page, as the program's one conversion makes it.
-    [[nodiscard]] virtual std::size_t CodePageLength(std::string_view sUtf8) const = 0;
     // The longest start of the text, in whole characters, whose code-page form has at most
     // `limit` bytes.
     [[nodiscard]] virtual std::string CutToCodePage(std::string_view sUtf8,

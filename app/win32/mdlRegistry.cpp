@@ -51,21 +51,17 @@ std::string_view WithoutSplitCharacter(std::string_view ansi) {
     return ansi;
 }
 
-std::wstring Lowered(std::string_view sUtf8) {
-    std::wstring wide = win32::Widen(sUtf8);
-    if (!wide.empty()) {
-        CharLowerBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-    }
-    return wide;
+std::size_t CodePageLength(std::wstring_view wide) {
+    return win32::WideToCodePage(CP_ACP, wide).size();
 }
 
 class Win32Settings final : public settings::SettingsSystem {
 public:
     std::optional<std::string> FileBytes(const std::string& sFile, std::size_t limit) override {
-        const win32::UniqueHandle file(CreateFileW(
-            win32::Widen(sFile).c_str(), GENERIC_READ,
-            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-            FILE_ATTRIBUTE_NORMAL, nullptr));
+        const win32::UniqueHandle file(
+            CreateFileW(win32::Widen(sFile).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!file) {
             return std::nullopt;
         }
@@ -122,35 +118,29 @@ public:
         std::wstring buffer(kBufferLength, L'\0');
         GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(), kBufferLength,
                                  file.c_str());
-        const std::wstring_view wide = std::wstring_view(buffer).substr(0, buffer.find(L'\0'));
+        std::wstring_view wide = std::wstring_view(buffer).substr(0, buffer.find(L'\0'));
+        // The buffer's end may have cut a surrogate pair in two: its first half goes too.
+        if (!wide.empty() && IS_HIGH_SURROGATE(wide.back())) {
+            wide.remove_suffix(1);
+        }
         return CutToCodePage(win32::Narrow(wide), kValueLimit);
-    }
-
-    [[nodiscard]] bool SameName(std::string_view a, std::string_view b) const override {
-        return Lowered(a) == Lowered(b);
-    }
-
-    [[nodiscard]] std::size_t CodePageLength(std::string_view sUtf8) const override {
-        return win32::WideToCodePage(CP_ACP, win32::Widen(sUtf8)).size();
     }
 
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
                                             std::size_t limit) const override {
-        if (CodePageLength(sUtf8) <= limit) {
+        const std::wstring wide = win32::Widen(sUtf8);
+        if (CodePageLength(wide) <= limit) {
             return std::string(sUtf8);
         }
-        const std::wstring wide = win32::Widen(sUtf8);
         std::size_t length = 0;
         std::size_t end = 0;
         while (end < wide.size()) {
             // A surrogate pair is one character and is converted as one.
-            const std::size_t units =
-                (IS_HIGH_SURROGATE(wide[end]) && end + 1 < wide.size() &&
-                 IS_LOW_SURROGATE(wide[end + 1]))
-                    ? 2
-                    : 1;
-            length += win32::WideToCodePage(CP_ACP, std::wstring_view(wide).substr(end, units))
-                          .size();
+            const std::size_t units = (IS_HIGH_SURROGATE(wide[end]) && end + 1 < wide.size() &&
+                                       IS_LOW_SURROGATE(wide[end + 1]))
+                                          ? 2
+                                          : 1;
+            length += CodePageLength(std::wstring_view(wide).substr(end, units));
             if (length > limit) {
                 break;
             }
