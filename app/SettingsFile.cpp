@@ -213,6 +213,21 @@ std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view s
     return std::nullopt;
 }
 
+std::string_view WithoutSplitCharacter(std::string_view ansi, bool (*isLeadByte)(unsigned char)) {
+    if (ansi.size() < kValueLimit) {
+        return ansi;
+    }
+    std::size_t at = 0;
+    while (at < ansi.size()) {
+        const bool lead = isLeadByte(static_cast<unsigned char>(ansi[at]));
+        if (lead && at + 1 == ansi.size()) {
+            return ansi.substr(0, at);
+        }
+        at += lead ? 2 : 1;
+    }
+    return ansi;
+}
+
 std::string ReadSetting(SettingsSystem& system, const std::string& sSection,
                         const std::string& sKey, const std::string& sFile,
                         const std::string& sDefault) {

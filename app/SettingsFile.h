@@ -48,6 +48,11 @@ struct FileValue {
 std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view section,
                                    std::string_view key);
 
+// A value the ANSI reader cut at the buffer's end without half a double-byte character: the
+// lead byte left without its trail byte goes. Lead bytes are told from the start, since a trail
+// byte may look like one.
+std::string_view WithoutSplitCharacter(std::string_view ansi, bool (*isLeadByte)(unsigned char));
+
 // What the settings reader needs of the system. Values are UTF-8.
 class SettingsSystem {
 public:

@@ -34,23 +34,6 @@ std::optional<std::string> FileForReader(const std::string& sFile) {
     return win32::PathForAnsi(*folder + sFile.substr(separator));
 }
 
-// A value the reader cut at the buffer's end may end in the lead byte of a double-byte
-// character whose trail byte did not fit: that half character is dropped.
-std::string_view WithoutSplitCharacter(std::string_view ansi) {
-    if (ansi.size() < kValueLimit) {
-        return ansi;
-    }
-    std::size_t at = 0;
-    while (at < ansi.size()) {
-        const bool lead = IsDBCSLeadByte(static_cast<BYTE>(ansi[at])) != FALSE;
-        if (lead && at + 1 == ansi.size()) {
-            return ansi.substr(0, at);
-        }
-        at += lead ? 2 : 1;
-    }
-    return ansi;
-}
-
 std::size_t CodePageLength(std::wstring_view wide) {
     return win32::WideToCodePage(CP_ACP, wide).size();
 }
@@ -105,7 +88,10 @@ public:
         GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferLength,
                                  file.c_str());
         const std::string_view ansi = std::string_view(buffer).substr(0, buffer.find('\0'));
-        return win32::AnsiToUtf8(WithoutSplitCharacter(ansi));
+        // Wine's reader cuts between characters; Windows' is not known to, so the program makes
+        // sure.
+        const auto isLead = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
+        return win32::AnsiToUtf8(settings::WithoutSplitCharacter(ansi, isLead));
     }
 
     // The wide reader takes the file's own characters; the program's conversion, not the

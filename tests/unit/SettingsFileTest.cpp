@@ -94,6 +94,32 @@ TEST(SettingsFileReader, KeepsTheSystemReadersRules) {
     }
 }
 
+// Code page 932's lead bytes; its trail bytes run from 0x40 to 0xFC, so they may look like leads.
+bool IsShiftJisLead(unsigned char byte) {
+    return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+}
+
+TEST(SettingsFileReading, TheAnsiReadersCutLosesAHalfCharacterOnly) {
+    std::string pairs;  // 亜 (0x88 0x9F): its trail byte is a lead byte too
+    for (int i = 0; i < 511; ++i) {
+        pairs += "\x88\x9F";
+    }
+    struct Row {
+        const char* name;
+        std::string ansi;
+        std::size_t kept;
+    };
+    const std::vector<Row> rows = {
+        {"a lead byte left alone at the cut", pairs + "\x88", 1022},
+        {"a trail byte that looks like a lead", "a" + pairs, 1023},
+        {"single bytes", std::string(1023, 'a'), 1023},
+        {"shorter than the cut: as it stands", pairs.substr(0, 1021), 1021},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(WithoutSplitCharacter(row.ansi, IsShiftJisLead).size(), row.kept) << row.name;
+    }
+}
+
 // Latin-1 bytes as UTF-8, as a 1252 system shows them.
 std::string Latin1ToUtf8(std::string_view bytes) {
     std::string out;
