@@ -26,7 +26,7 @@ TEST(SettingsFileEncoding, IsToldFromTheMarkThenFromTheContent) {
         {"UTF-8 mark", "\xEF\xBB\xBF[GENERAL]", FileEncoding::Utf8},
         {"UTF-8 mark, invalid after it", "\xEF\xBB\xBFHost=\xE9", FileEncoding::Utf8},
         {"UTF-16 LE mark", std::string("\xFF\xFE[\0", 4), FileEncoding::Utf16Le},
-        {"UTF-16 BE mark: not read as UTF-16", "\xFE\xFF\0[", FileEncoding::Ansi},
+        {"UTF-16 BE mark: not read as UTF-16", std::string("\xFE\xFF\0[", 4), FileEncoding::Ansi},
         {"overlong slash",
          "a\xC0\xAF"
          "\xC3\xA9",
@@ -149,7 +149,7 @@ public:
     }
     std::string AnsiProfileValue(const std::string& sSection, const std::string& sKey,
                                  const std::string& sFile) override {
-        readers.push_back("ansi");
+        readers.emplace_back("ansi");
         const std::string& bytes = files.at(sFile);
         std::string text = Latin1ToUtf8(bytes);
         if (bytes.starts_with("\xFF\xFE")) {
@@ -159,7 +159,7 @@ public:
     }
     std::string WideProfileValue(const std::string& sSection, const std::string& sKey,
                                  const std::string& sFile) override {
-        readers.push_back("wide");
+        readers.emplace_back("wide");
         const std::string& bytes = files.at(sFile);
         return Value(
             FindValue(bytes.starts_with("\xFF\xFE") ? Utf16ToUtf8(bytes) : Latin1ToUtf8(bytes),

@@ -30,9 +30,10 @@ std::string Shown(std::string_view text) {
         if (b >= 0x20 && b < 0x7F && c != '\\') {
             shown += c;
         } else {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\x%02X", b);
-            shown += hex;
+            constexpr std::string_view kDigits = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += kDigits[b >> 4U];
+            shown += kDigits[b & 0x0FU];
         }
     }
     return shown.size() > 300 ? shown.substr(0, 300) + "..." : shown;
@@ -202,10 +203,7 @@ TEST(SettingsReaderDifferential, TableOfReaderRules) {
              "E=e\nF=\x01"
              "f\x7F\n",
          general,
-         {"A", "B", "B\x1C", "C", "C\x1F", "D", "E",
-          "\xC2\xA0"
-          "E",
-          "F"}},
+         {"A", "B", "B\x1C", "C", "C\x1F", "D", "E", std::string("\xC2\xA0") + "E", "F"}},
     };
     Differential differential;
     for (const Case& c : cases) {
@@ -317,6 +315,7 @@ private:
         "GENERAL", "general", "G", "", " GENERAL", "\xC3\x89T\xC3\x89"};
     static inline const std::vector<std::string> kKeys = {
         "Host", "host", "PORT", "Port", "a", "\xC3\xA9t\xC3\xA9", "", "b c"};
+    // NOLINTNEXTLINE(cert-msc32-c,cert-msc51-cpp): the same files every run, so a finding repeats
     std::mt19937 random_{20261224};
 };
 
