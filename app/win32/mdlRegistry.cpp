@@ -53,22 +53,27 @@ public:
             static_cast<unsigned long long>(size.QuadPart) > limit) {
             return std::nullopt;
         }
-        // Read to the end but never past the limit, should the file grow meanwhile.
-        std::string bytes(limit + 1, '\0');
+        // Read to the end, the size and one byte more, so that a file grown meanwhile shows;
+        // never more than one byte past the limit.
+        std::string bytes;
         std::size_t filled = 0;
-        while (filled < bytes.size()) {
-            DWORD read = 0;
-            if (ReadFile(file.get(), bytes.data() + filled,
-                         static_cast<DWORD>(bytes.size() - filled), &read, nullptr) == FALSE) {
-                return std::nullopt;
+        for (std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;;
+             capacity = limit + 1) {
+            bytes.resize(capacity);
+            DWORD read = 1;
+            while (filled < capacity && read != 0) {
+                if (ReadFile(file.get(), bytes.data() + filled,
+                             static_cast<DWORD>(capacity - filled), &read, nullptr) == FALSE) {
+                    return std::nullopt;
+                }
+                filled += read;
             }
             if (read == 0) {
-                break;
+                break;  // the end of the file
             }
-            filled += read;
-        }
-        if (filled > limit) {
-            return std::nullopt;
+            if (capacity > limit) {
+                return std::nullopt;
+            }
         }
         bytes.resize(filled);
         return bytes;
