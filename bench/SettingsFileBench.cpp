@@ -41,7 +41,7 @@ private:
 
 void Read(benchmark::State& state, const std::string& bytes) {
     InMemory system(bytes);
-    for (auto _ : state) {
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         benchmark::DoNotOptimize(
             vorn::settings::ReadSetting(system, "GENERAL", "Program", "f.ini", ""));
     }
@@ -64,6 +64,7 @@ std::string ShortLines() {
 std::string OneLongLine() {
     return "[GENERAL]\r\nProgram=\xC3\xA9" + std::string(kMaxFileBytes - 30, 'v') + "\r\n";
 }
+// NOLINTNEXTLINE(modernize-return-braced-init-list): braces would make a two-character string
 std::string Ascii() { return std::string(kMaxFileBytes, 'a'); }
 
 void BM_SampleFile(benchmark::State& state) { Read(state, kSample); }
