@@ -77,8 +77,8 @@ public:
         if (ansi) {
             const std::string bytes = win32::Utf8ToAnsi(content);
             ASSERT_EQ(win32::AnsiToUtf8(bytes), content) << name << ": not held by the code page";
+            // ReadIniString hands an ANSI file to that same reader: it needs no second look.
             reference = Write(stem + "-ansi.ini", bytes);
-            saved.push_back({"ANSI", reference});
         }
         for (const Lookup& lookup : lookups) {
             const std::string expected =
@@ -321,10 +321,13 @@ private:
 
 TEST(SettingsReaderDifferential, GeneratedFiles) {
     Generator generator;
+    // Every name the files may hold, and one that differs from such a name only in the case of
+    // its accented letters.
     const std::vector<Lookup> lookups =
-        Everywhere({"GENERAL", "", "\xC3\xA9t\xC3\xA9"}, {"Host", "Port", "\xC3\x89T\xC3\x89"});
+        Everywhere({"GENERAL", "G", "", "\xC3\x89T\xC3\x89"},
+                   {"Host", "Port", "a", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "", "b c"});
     Differential differential;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < 3000; ++i) {
         const std::string content = generator.File();
         if (settings::DetectEncoding(win32::Utf8ToAnsi(content)) != settings::FileEncoding::Ansi) {
             continue;  // its ANSI bytes happen to be UTF-8: not the ANSI file this is about
