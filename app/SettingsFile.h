@@ -9,7 +9,8 @@
 namespace vorn::settings {
 
 // A file larger than this is no settings file: it counts as absent, so neither our reader nor the
-// system's (which loads the whole file, six times a run) ever holds more than this in memory.
+// system's (which loads the whole file, six times a run) ever reads more of it. Reading one holds
+// the bytes, their text and the value: a few MiB at the most, and some milliseconds.
 inline constexpr std::size_t kMaxFileBytes = std::size_t{1} << 20;
 // The profile reader's buffer: a value comes back at most one shorter, counted first in UTF-16
 // units by the wide reader inside the system's readers, then in bytes of the code page.
