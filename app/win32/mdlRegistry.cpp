@@ -93,8 +93,8 @@ public:
         GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferLength,
                                  file.c_str());
         const std::string_view ansi = std::string_view(buffer).substr(0, buffer.find('\0'));
-        // Wine's reader cuts between characters; Windows' is not known to, so the program makes
-        // sure.
+        // Wine's reader never leaves half a character at its cut; nothing says Windows' does
+        // not, so the program makes sure.
         const auto isLead = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
         return win32::AnsiToUtf8(settings::WithoutSplitCharacter(ansi, isLead));
     }
