@@ -13,6 +13,8 @@ done
 
 # Includes run down the layers only.
 python3 scripts/lib/check-layers.py
+# Every source is named in a CMake file: the lists are written by hand.
+python3 scripts/lib/check-sources.py
 
 # Every shell script (by its ending or its first line), with the files it sources.
 mapfile -t scripts < <({ git ls-files '*.sh'
