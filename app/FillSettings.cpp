@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "core/ErrorReport.h"
+#include "core/Text.h"
 
 namespace vorn {
 namespace {
@@ -12,63 +13,29 @@ namespace {
 constexpr std::size_t kHeadLength = 4;
 
 // Only the space counts: tabs and other blanks stay part of a value.
-std::string_view TrimSpaces(std::string_view text) {
-    const auto first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    const auto last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
+std::string_view TrimSpaces(std::string_view text) { return Trim(text, " "); }
 
-char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-struct Switch {
+// Each setting once: its switch on the command line, its key in the settings file (none: the
+// command line only) and its line in the missing list (none: never required).
+struct Setting {
+    std::string LaunchSettings::*value;
     const char* head;
-    std::string LaunchSettings::*value;
+    const char* fileKey;
+    const char* missing;
 };
 
-// Compared in this order; the first equal head wins.
-constexpr std::array<Switch, 9> kSwitches = {{
-    {"HST ", &LaunchSettings::sHost},
-    {"PRT ", &LaunchSettings::sPort},
-    {"USR ", &LaunchSettings::sUserName},
-    {"PWD ", &LaunchSettings::sPassword},
-    {"MDL ", &LaunchSettings::sModule},
-    {"QRY ", &LaunchSettings::sQuery},
-    {"ARC ", &LaunchSettings::sArchive},
-    {"DOC ", &LaunchSettings::sDocumentId},
-    {"PRG ", &LaunchSettings::sProgram},
-}};
-
-struct FileKey {
-    const char* key;
-    std::string LaunchSettings::*value;
-};
-
-// Query, archive and document id have no key: they only ever come from the command line.
-constexpr std::array<FileKey, 6> kFileKeys = {{
-    {"Host", &LaunchSettings::sHost},
-    {"Port", &LaunchSettings::sPort},
-    {"UserName", &LaunchSettings::sUserName},
-    {"Password", &LaunchSettings::sPassword},
-    {"Module", &LaunchSettings::sModule},
-    {"Program", &LaunchSettings::sProgram},
-}};
-
-struct Required {
-    std::string LaunchSettings::*value;
-    const char* message;
-};
-
-constexpr std::array<Required, 7> kRequired = {{
-    {&LaunchSettings::sHost, "Hostname not found "},
-    {&LaunchSettings::sPort, "Port Number not found "},
-    {&LaunchSettings::sUserName, "Username not found "},
-    {&LaunchSettings::sPassword, "Password not found "},
-    {&LaunchSettings::sModule, "Module not found "},
-    {&LaunchSettings::sQuery, "Query not found "},
-    {&LaunchSettings::sProgram, "Program path not found "},
+// Switches are compared, keys read and the missing list written in this order; the first
+// equal head wins.
+constexpr std::array<Setting, 9> kSettings = {{
+    {&LaunchSettings::sHost, "HST ", "Host", "Hostname not found "},
+    {&LaunchSettings::sPort, "PRT ", "Port", "Port Number not found "},
+    {&LaunchSettings::sUserName, "USR ", "UserName", "Username not found "},
+    {&LaunchSettings::sPassword, "PWD ", "Password", "Password not found "},
+    {&LaunchSettings::sModule, "MDL ", "Module", "Module not found "},
+    {&LaunchSettings::sQuery, "QRY ", nullptr, "Query not found "},
+    {&LaunchSettings::sArchive, "ARC ", nullptr, nullptr},
+    {&LaunchSettings::sDocumentId, "DOC ", nullptr, nullptr},
+    {&LaunchSettings::sProgram, "PRG ", "Program", "Program path not found "},
 }};
 
 void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
@@ -77,12 +44,9 @@ void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
         return;
     }
     // The head comes from the untrimmed piece, so a piece that starts with a space never matches.
-    std::string head(piece.substr(0, kHeadLength));
-    for (char& c : head) {
-        c = AsciiUpper(c);
-    }
-    for (const Switch& entry : kSwitches) {
-        if (head == entry.head) {
+    const std::string_view head = piece.substr(0, kHeadLength);
+    for (const Setting& entry : kSettings) {
+        if (EqualsNoCase(head, entry.head)) {
             settings.*entry.value = std::string(TrimSpaces(trimmed.substr(kHeadLength)));
             return;
         }
@@ -93,29 +57,23 @@ void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
 
 std::string FillSettings(std::string_view sArguments, LaunchSettings& settings, Desktop& desktop) {
     try {
-        std::size_t start = 0;
-        while (true) {
-            const std::size_t slash = sArguments.find('/', start);
-            TakeSwitch(sArguments.substr(start, slash - start), settings);
-            if (slash == std::string_view::npos) {
-                break;
-            }
-            start = slash + 1;
+        for (const std::string_view piece : Split(sArguments, '/')) {
+            TakeSwitch(piece, settings);
         }
 
-        for (const FileKey& entry : kFileKeys) {
+        for (const Setting& entry : kSettings) {
             std::string& value = settings.*entry.value;
-            if (value.empty()) {
-                value = desktop.ReadIniString(kSettingsSection, entry.key,
+            if (entry.fileKey != nullptr && value.empty()) {
+                value = desktop.ReadIniString(kSettingsSection, entry.fileKey,
                                               desktop.ExecutableFolder() + "\\" + kSettingsFileName,
                                               "");
             }
         }
 
         std::string missing;
-        for (const Required& entry : kRequired) {
-            if ((settings.*entry.value).empty()) {
-                missing += entry.message;
+        for (const Setting& entry : kSettings) {
+            if (entry.missing != nullptr && (settings.*entry.value).empty()) {
+                missing += entry.missing;
                 missing += "\r\n";
             }
         }

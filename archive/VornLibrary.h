@@ -137,12 +137,7 @@ private:
     std::atomic<const char*> callInProgress_{nullptr};
 };
 
-// How every description of a library failure begins.
-inline constexpr std::string_view kLibraryMention = "The archive client library ";
-
-// Windows-1252, the ANSI code page of Western European Windows installations; used where the
-// platform has no code page of its own (the native build and its tests).
-std::string Utf8ToCp1252(std::string_view sUtf8);
-std::string Cp1252ToUtf8(std::string_view sAnsi);
+// How every description of a library failure begins: the prefix before the file name.
+inline constexpr std::string_view kLibraryFailurePrefix = "The archive client library ";
 
 }  // namespace vorn

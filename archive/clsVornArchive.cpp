@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "archive/VornLibrary.h"
+#include "core/Text.h"
 
 namespace vorn {
 namespace {
@@ -114,16 +115,9 @@ std::string ReplyText() {
     }
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
 // The port as a signed 32-bit number: blanks around it allowed, an optional sign, digits only.
 std::optional<std::int32_t> ParsePort(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
+    text = Trim(text, " \t");
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

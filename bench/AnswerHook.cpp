@@ -2,12 +2,14 @@
 #include <windows.h>
 
 #include "bench/BoxAnswer.h"
+#include "core/ProductNames.h"
 #include "tools/WindowSearch.h"
 
 namespace {
 
 bool IsOurBox(HWND hwnd) {
-    return vorn::test::ClassOf(hwnd) == L"#32770" && vorn::test::CaptionOf(hwnd) == L"VornArchive";
+    return vorn::test::ClassOf(hwnd) == L"#32770" &&
+           vorn::test::CaptionOf(hwnd) == vorn::kMessageTitleW;
 }
 
 }  // namespace

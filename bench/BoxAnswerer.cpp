@@ -15,11 +15,10 @@
 #include <string_view>
 
 #include "bench/BoxAnswer.h"
+#include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 
 namespace {
-
-constexpr const wchar_t* kTitle = L"VornArchive";
 
 std::wstring OwnFolder() {
     const std::wstring path = vorn::win32::ModuleFileName(nullptr);
@@ -58,7 +57,7 @@ int RunPolling(DWORD pollMs) {
     Ready();
     HWND last = nullptr;
     while (true) {
-        HWND box = FindWindowW(L"#32770", kTitle);
+        HWND box = FindWindowW(L"#32770", vorn::kMessageTitleW);
         if (box != nullptr && box != last && IsWindowVisible(box) != FALSE) {
             last = box;
             const int id = vorn::bench::ClickAnswer(box);

@@ -3,6 +3,8 @@
 
 #include <cwchar>
 
+#include "core/ProductNames.h"
+
 namespace {
 
 constexpr int kClientWidth = 537;
@@ -24,7 +26,7 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
             break;
         case kMsgActivated:
             if (g_withBox) {
-                MessageBoxW(hwnd, L"Host\r\nPort", L"VornArchive", MB_OK | MB_ICONERROR);
+                MessageBoxW(hwnd, L"Host\r\nPort", vorn::kMessageTitleW, MB_OK | MB_ICONERROR);
             }
             DestroyWindow(hwnd);
             return 0;
@@ -56,8 +58,8 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE /*hPrevInstance*/, PWSTR lpCm
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, L"VornArchive Document Fetcher",
-                                kStyle, (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
+    HWND hwnd = CreateWindowExW(0, windowClass.lpszClassName, vorn::kMainCaptionW, kStyle,
+                                (GetSystemMetrics(SM_CXSCREEN) - width) / 2,
                                 (GetSystemMetrics(SM_CYSCREEN) - height) / 2, width, height,
                                 nullptr, nullptr, hInstance, nullptr);
     if (hwnd == nullptr) {

@@ -31,7 +31,7 @@ endfunction()
 # headers and the shared Win32 support.
 function(vorn_tool target source)
   add_executable(${target} ${source})
-  target_link_libraries(${target} PRIVATE vorn_win32_support)
+  target_link_libraries(${target} PRIVATE vorn_core_win32)
   target_link_options(${target} PRIVATE -municode)
   vorn_warnings(${target})
 endfunction()

@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "core/ProductNames.h"
+
 namespace vorn {
 
 // Message box styles and answers, with the platform's values.
@@ -11,7 +13,6 @@ inline constexpr int kMbOk = 0;
 inline constexpr int kMbYesNo = 4;
 inline constexpr int kMbIconCritical = 16;
 inline constexpr int kIdYes = 6;
-inline constexpr const char* kMessageTitle = "VornArchive";
 
 // The status display of the fetch run. Operations act at once; a failing one throws RunError.
 class StatusWindow {

@@ -1,4 +1,4 @@
-// Tab fields and ASCII case folding, byte for byte: no locale takes part.
+// Splitting, trimming and ASCII case folding, byte for byte: no locale takes part.
 #include "core/Text.h"
 
 namespace vorn {
@@ -8,17 +8,30 @@ char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' +
 
 }  // namespace
 
-std::vector<std::string> SplitTabFields(std::string_view sLine) {
-    std::vector<std::string> fields;
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
     std::size_t start = 0;
     while (true) {
-        const std::size_t tab = sLine.find('\t', start);
-        fields.emplace_back(sLine.substr(start, tab == std::string_view::npos ? tab : tab - start));
-        if (tab == std::string_view::npos) {
-            return fields;
+        const std::size_t end = text.find(separator, start);
+        parts.push_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) {
+            return parts;
         }
-        start = tab + 1;
+        start = end + 1;
     }
+}
+
+std::vector<std::string> SplitTabFields(std::string_view sLine) {
+    const std::vector<std::string_view> parts = Split(sLine, '\t');
+    return {parts.begin(), parts.end()};
+}
+
+std::string_view Trim(std::string_view text, std::string_view characters) {
+    const std::size_t first = text.find_first_not_of(characters);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(characters) - first + 1);
 }
 
 bool EqualsNoCase(std::string_view a, std::string_view b) {

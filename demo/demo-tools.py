@@ -12,24 +12,13 @@
 """
 
 import os
-import re
 import signal
 import sys
 import time
 from pathlib import Path
 
-
-def log_lines(path):
-    try:
-        return Path(path).read_bytes().decode("utf-8", "replace").split("\n")[:-1]
-    except FileNotFoundError:
-        return []
-
-
-def unescape(text):
-    r"""The call log's and msgbox_answer's escapes, in one pass: \\, \t, \r, \n."""
-    escapes = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
-    return re.sub(r"\\(.)", lambda m: escapes.get(m[1], m[0]), text)
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "scripts" / "lib"))
+from call_log import calls as log_calls, complete_lines as log_lines, unescape  # noqa: E402
 
 
 def hold(log, pid, function, seconds):
@@ -73,10 +62,10 @@ def report(demo):
     print("\n== Library calls, with the status window as each call came in")
     print(f'  {"#":>3}  {"call":<22} {"result":>7}  {"status text":<36} bar')
     statement = None
-    calls = [line.split("\t") for line in log_lines(demo / "program" / "calls.log")]
+    calls = log_calls(log_lines(demo / "program" / "calls.log"))
     for f in calls:
         if f[1] == "vorndmsSearchDocs4":
-            statement = unescape(f[6])
+            statement = f[6]
         bar = f"{f[4]}/7" if f[4] else ""
         print(f"  {f[0]:>3}  {f[1]:<22} {f[2]:>7}  {f[3]:<36} {bar}")
     if statement:
@@ -84,7 +73,7 @@ def report(demo):
 
     print("\n== Files downloaded into TEMP, in download order")
     temp = demo / "temp"
-    downloads = [unescape(f[7]) for f in calls if f[1] == "vorndmsGetDataFile" and int(f[2]) > 0]
+    downloads = [f[7] for f in calls if f[1] == "vorndmsGetDataFile" and int(f[2]) > 0]
     for target in downloads:
         path = temp / target.rsplit("\\", 1)[-1]
         size = f"{path.stat().st_size:>7} bytes" if path.exists() else "missing"

@@ -20,7 +20,6 @@ namespace {
 
 constexpr std::int32_t kOpenArchiveFlags = 9;
 constexpr std::int32_t kQueryFlags = 4;
-constexpr std::int32_t kMaxDocs = 20;
 constexpr std::int32_t kOpenDocumentFlags = 1;
 constexpr std::string_view kImageKind = "2000";
 constexpr const char* kDefaultExtension = ".TIF";
@@ -30,23 +29,18 @@ constexpr std::size_t kFieldDataId = 0;
 constexpr std::size_t kFieldName = 3;
 constexpr std::size_t kFieldKind = 4;
 
-// One selected data item of the document being processed.
+// One selected data item of the document being processed; its file is named after the data id.
 struct DataFileEntry {
     std::string DataId;
-    // A view of the walk's own element, which outlives the entry: a copy per item would cost
-    // the id's length times the number of items.
-    std::string_view DocumentId;
-    std::string BaseName;
     std::string Extension;
-    std::string Folder;
 };
 
 // The walks count with 16-bit integers; a longer list cannot be walked.
-std::size_t WalkLength(std::size_t highestIndex) {
-    if (highestIndex > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+std::size_t WalkLength(std::size_t count) {
+    if (count > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
         throw RunError(kErrOverflow, "Overflow");
     }
-    return highestIndex;
+    return count;
 }
 
 std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
@@ -92,7 +86,7 @@ public:
         window_.SetProgressMax(7.0F);
         window_.SetProgressValue(1.0F);
         Show("Opening connection...");
-        clsVornArchive& archive = archive_.emplace();
+        clsVornArchive archive;
         // Only 0 means connected; nothing more goes to the library after a failed connect.
         if (archive.Connect(settings_.sHost, settings_.sPort) == 0) {
             RunConnected(archive);
@@ -135,8 +129,8 @@ private:
         FindDocuments(archive, lArchive);
         window_.AdvanceProgress();
         window_.LetRepaint();
-        const std::size_t count = WalkLength(documentIds_.size() - 1);
-        for (std::size_t i = 1; i <= count; ++i) {
+        const std::size_t count = WalkLength(documentIds_.size());
+        for (std::size_t i = 0; i < count; ++i) {
             FetchDocument(archive, lArchive, documentIds_.at(i));
         }
         window_.AdvanceProgress();
@@ -154,7 +148,8 @@ private:
         if (search_.empty()) {
             return;  // no usable statement: the same as a search that found nothing
         }
-        if (archive.QueryDocuments(lArchive, search_, kSearchFields, kQueryFlags, kMaxDocs) < 0) {
+        if (archive.QueryDocuments(lArchive, search_, kSearchFields, kQueryFlags, kMaxDocuments) <
+            0) {
             ShowLastError(archive);
             return;
         }
@@ -177,8 +172,8 @@ private:
             return;  // passed over without a message, and nothing to close
         }
         if (archive.ListDocumentDatas(lDocument) >= 0) {
-            dataFiles_.resize(1);
-            ReadListing(archive, sDocumentId);
+            dataFiles_.clear();
+            ReadListing(archive);
             Download(archive, lDocument);
         } else {
             ShowLastError(archive);
@@ -188,7 +183,7 @@ private:
     }
 
     // The whole listing is read before the first download: the library keeps one listing only.
-    void ReadListing(clsVornArchive& archive, const std::string& sDocumentId) {
+    void ReadListing(clsVornArchive& archive) {
         for (std::string line = archive.GetNextLine(); !line.empty();
              line = archive.GetNextLine()) {
             const auto fields = LeadingFields(line);
@@ -203,8 +198,9 @@ private:
             if (HasPathCharacter(dataId) || HasPathCharacter(extension)) {
                 continue;
             }
-            dataFiles_.push_back({dataId, sDocumentId, kBaseNamePrefix + dataId,
-                                  std::move(extension), DownloadFolder().value_or(std::string{})});
+            // The folder is worked out at the run's first selected item, downloads or not.
+            DownloadFolder();
+            dataFiles_.push_back({dataId, std::move(extension)});
         }
     }
 
@@ -224,13 +220,14 @@ private:
     }
 
     void Download(clsVornArchive& archive, std::int32_t lDocument) {
-        const std::size_t count = WalkLength(dataFiles_.size() - 1);
+        const std::size_t count = WalkLength(dataFiles_.size());
         if (!downloadFolder_) {
             return;  // any path given instead would name another place
         }
-        for (std::size_t i = 1; i <= count; ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             const DataFileEntry& entry = dataFiles_.at(i);
-            std::string path = entry.Folder + "\\" + entry.BaseName + entry.Extension;
+            std::string path =
+                *downloadFolder_ + "\\" + kBaseNamePrefix + entry.DataId + entry.Extension;
             if (archive.GetDataFile(lDocument, entry.DataId, path) > 0) {
                 Show("Downloading files...");
                 downloadedFiles_.push_back(std::move(path));
@@ -241,14 +238,13 @@ private:
     const LaunchSettings& settings_;
     StatusWindow& window_;
     Desktop& desktop_;
-    // Growing lists: element 0 stays empty and unread, entries stand at 1..highest index.
-    std::vector<std::string> documentIds_ = std::vector<std::string>(1);
-    std::vector<DataFileEntry> dataFiles_ = std::vector<DataFileEntry>(1);
-    std::vector<std::string> downloadedFiles_ = std::vector<std::string>(1);
+    // The run's lists, in the order their entries were found.
+    std::vector<std::string> documentIds_;
+    std::vector<DataFileEntry> dataFiles_;
+    std::vector<std::string> downloadedFiles_;
     std::string search_;
     bool folderKnown_ = false;
     std::optional<std::string> downloadFolder_;
-    std::optional<clsVornArchive> archive_;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace vorn {
 void WriteLibraryCrashReport(FixedTextWriter& out, std::uint32_t code,
                              const char* sFunction) noexcept {
     WriteErrorReport(out, kFetchProcedureName, static_cast<std::int32_t>(code),
-                     {kLibraryMention, kLibraryFileName, " failed unexpectedly in ",
+                     {kLibraryFailurePrefix, kLibraryFileName, " failed unexpectedly in ",
                       sFunction != nullptr ? sFunction : "an unknown function", "."});
 }
 

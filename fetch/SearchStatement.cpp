@@ -6,22 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
+
 namespace vorn {
 namespace {
-
-// Plain character splitting: k separators always give k + 1 parts, empty ones included.
-std::vector<std::string_view> Split(std::string_view text, char separator) {
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end - start));
-        if (end == std::string_view::npos) {
-            return parts;
-        }
-        start = end + 1;
-    }
-}
 
 // The value as the body of an SQL string literal.
 std::string Quoted(std::string_view value) {
@@ -81,8 +69,8 @@ std::string SearchStatement(std::string_view sQuery, std::string_view sArchive) 
     if (!PassesNameTest(sArchive)) {
         return {};
     }
-    std::string statement =
-        "select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_";
+    std::string statement = "select top " + std::to_string(kMaxDocuments) +
+                            " do.docid,nid,version,revision,creation_date,flags from VORNDOCS_";
     statement += sArchive;
     statement += " do where   ";
     statement += SearchCondition(sQuery);

@@ -1,12 +1,15 @@
 // Turns the query setting into the search condition, statement and field list.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vorn {
 
 inline constexpr const char* kSearchFields = "nid,version,revision,cdate";
+// The most documents one search finds: the statement's "top" and the search call's maximum.
+inline constexpr std::int32_t kMaxDocuments = 20;
 
 // True when every character is an ASCII letter, digit or underscore; "" passes.
 bool PassesNameTest(std::string_view sText);

@@ -12,17 +12,17 @@ std::string ViewerCommandLine(const std::string& sProgram, const std::string& sF
 
 void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std::string& sProgram,
                      Desktop& desktop) {
-    const std::size_t n = downloadedFiles.empty() ? 0 : downloadedFiles.size() - 1;
+    const std::size_t n = downloadedFiles.size();
     if (n >= 2) {
         const std::string question =
             std::to_string(n) + " fichiers ont été retrouvés! Voulez-vous tous les afficher?";
         if (desktop.ShowMessage(question, kMbYesNo, kMessageTitle) == kIdYes) {
-            for (std::size_t i = 1; i <= n; ++i) {
-                desktop.StartProgram(ViewerCommandLine(sProgram, downloadedFiles.at(i)));
+            for (const std::string& file : downloadedFiles) {
+                desktop.StartProgram(ViewerCommandLine(sProgram, file));
             }
         }
     } else if (n == 1) {
-        desktop.StartProgram(ViewerCommandLine(sProgram, downloadedFiles.at(1)));
+        desktop.StartProgram(ViewerCommandLine(sProgram, downloadedFiles.front()));
     } else {
         ShowCritical(desktop, "Aucun document n'a été retrouvé!");
     }

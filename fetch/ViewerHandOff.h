@@ -11,7 +11,7 @@ namespace vorn {
 // A double quote, the program path, a double quote, one space, the file path unquoted.
 std::string ViewerCommandLine(const std::string& sProgram, const std::string& sFile);
 
-// downloadedFiles is a growing list: element 0 is unused, entries stand at 1..n.
+// The files in the order they were downloaded.
 // Throws RunError when a start fails; starts not yet made are then not made.
 void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std::string& sProgram,
                      Desktop& desktop);

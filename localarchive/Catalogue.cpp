@@ -1,14 +1,11 @@
 // Hand-written catalogues get precise messages: file, line and what is wrong with it.
 #include "localarchive/Catalogue.h"
 
-#include <algorithm>
 #include <array>
-#include <fstream>
-#include <iterator>
-#include <sstream>
+#include <utility>
 
 #include "core/Text.h"
-#include "localarchive/SearchParser.h"
+#include "localarchive/TextFiles.h"
 
 namespace vorn::local {
 namespace {
@@ -17,14 +14,6 @@ constexpr std::array<const char*, 6> kRequiredDocumentColumns = {
     "docid", "nid", "version", "revision", "creation_date", "flags"};
 constexpr std::array<const char*, 5> kRequiredDataColumns = {"docid", "dataid", "name", "kind",
                                                              "file"};
-
-std::string Trim(std::string_view s) {
-    const std::size_t first = s.find_first_not_of(' ');
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return std::string(s.substr(first, s.find_last_not_of(' ') - first + 1));
-}
 
 std::optional<std::size_t> FindColumn(const std::vector<std::string>& header,
                                       std::string_view name) {
@@ -47,80 +36,53 @@ std::string MissingColumn(const TsvTable& table, const std::array<const char*, N
     return {};
 }
 
+// The header line's names, trimmed of spaces, into `header`; the error, or empty.
+std::string ReadHeader(const std::vector<std::string>& fields, std::string_view fileName,
+                       std::vector<std::string>& header) {
+    for (const std::string& field : fields) {
+        std::string name(Trim(field, " "));
+        if (name.empty()) {
+            return std::string(fileName) + ": the header has an empty column name.";
+        }
+        if (FindColumn(header, name)) {
+            return std::string(fileName) + ": the column \"" + name +
+                   "\" appears twice in the header.";
+        }
+        header.push_back(std::move(name));
+    }
+    return {};
+}
+
 }  // namespace
 
-std::filesystem::path Utf8Path(std::string_view sUtf8) {
-    return {std::u8string(sUtf8.begin(), sUtf8.end())};
-}
-
-std::string PathUtf8(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        return std::nullopt;
-    }
-    return std::move(text).str();
-}
-
 TsvRead ParseTsv(std::string_view sText, std::string_view sFileName) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (sText.substr(0, kBom.size()) == kBom) {
-        sText.remove_prefix(kBom.size());
-    }
     TsvTable table;
     bool haveHeader = false;
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start < sText.size()) {
-        std::size_t end = sText.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = sText.size();
-        }
-        std::string_view line = sText.substr(start, end - start);
-        start = end + 1;
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') {
-            line.remove_suffix(1);
-        }
+    std::string error;
+    ForEachLine(sText, [&](std::string_view line, std::size_t lineNumber) {
         if (line.empty() || line.front() == '#') {
-            continue;
+            return true;
         }
         std::vector<std::string> fields = SplitTabFields(line);
         if (!haveHeader) {
-            for (std::string& name : fields) {
-                name = Trim(name);
-                if (name.empty()) {
-                    return {std::nullopt,
-                            std::string(sFileName) + ": the header has an empty column name."};
-                }
-                if (FindColumn(table.header, name)) {
-                    return {std::nullopt, std::string(sFileName) + ": the column \"" + name +
-                                              "\" appears twice in the header."};
-                }
-                table.header.push_back(std::move(name));
-            }
             haveHeader = true;
-            continue;
+            error = ReadHeader(fields, sFileName, table.header);
+            return error.empty();
         }
         if (fields.size() > table.header.size()) {
-            return {std::nullopt, std::string(sFileName) + " line " + std::to_string(lineNumber) +
-                                      ": " + std::to_string(fields.size()) +
-                                      " fields, but the header has " +
-                                      std::to_string(table.header.size()) + "."};
+            error = std::string(sFileName) + " line " + std::to_string(lineNumber) + ": " +
+                    std::to_string(fields.size()) + " fields, but the header has " +
+                    std::to_string(table.header.size()) + ".";
+            return false;
         }
         // Editors drop trailing empty fields; they stand for empty values.
         fields.resize(table.header.size());
         table.rows.push_back(std::move(fields));
         table.lineNumbers.push_back(lineNumber);
+        return true;
+    });
+    if (!error.empty()) {
+        return {std::nullopt, std::move(error)};
     }
     if (!haveHeader) {
         return {std::nullopt, std::string(sFileName) + ": no header line."};

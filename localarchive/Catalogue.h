@@ -13,13 +13,6 @@ namespace vorn::local {
 inline constexpr const char* kDocumentsFile = "documents.tsv";
 inline constexpr const char* kDataFile = "data.tsv";
 
-// UTF-8 text to a path and back, the same on every platform.
-std::filesystem::path Utf8Path(std::string_view sUtf8);
-std::string PathUtf8(const std::filesystem::path& path);
-
-// The whole file, or nothing when it can't be read.
-std::optional<std::string> ReadWholeFile(const std::filesystem::path& path);
-
 // One tab-separated file: a header line of names, then rows. Blank lines and lines beginning
 // with "#" are skipped; a UTF-8 byte order mark and CR before LF are dropped.
 struct TsvTable {

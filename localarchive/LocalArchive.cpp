@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/Text.h"
+#include "localarchive/TextFiles.h"
 
 namespace vorn::local {
 namespace {
@@ -99,6 +100,76 @@ std::int32_t ClampedSize(std::size_t size) {
         std::min<std::size_t>(size, std::numeric_limits<std::int32_t>::max()));
 }
 
+// The catalogue's index of each column name, or the first name it does not have.
+struct ColumnLookup {
+    std::vector<std::size_t> at;
+    std::optional<std::string> unknown;
+};
+
+ColumnLookup LookUpColumns(const Catalogue& catalogue, const std::vector<std::string>& names) {
+    ColumnLookup lookup;
+    for (const std::string& name : names) {
+        const std::optional<std::size_t> at = catalogue.Column(name);
+        if (!at) {
+            lookup.unknown = name;
+            return lookup;
+        }
+        lookup.at.push_back(*at);
+    }
+    return lookup;
+}
+
+// The documents, in catalogue order, whose value in each tested column equals its condition's.
+std::vector<const Document*> Matching(
+    const Catalogue& catalogue, const std::vector<std::size_t>& columns,
+    const std::vector<std::pair<std::string, std::string>>& conditions) {
+    std::vector<const Document*> found;
+    for (const Document& doc : catalogue.documents) {
+        bool matches = true;
+        for (std::size_t i = 0; i < columns.size() && matches; ++i) {
+            matches = doc.values[columns[i]] == conditions[i].second;
+        }
+        if (matches) {
+            found.push_back(&doc);
+        }
+    }
+    return found;
+}
+
+// Highest nid first, then version, then revision; equal documents keep catalogue order.
+void SortNewestFirst(const Catalogue& catalogue, std::vector<const Document*>& documents) {
+    const std::array<std::size_t, 3> order = {
+        *catalogue.Column("nid"), *catalogue.Column("version"), *catalogue.Column("revision")};
+    std::stable_sort(documents.begin(), documents.end(),
+                     [&order](const Document* a, const Document* b) {
+                         for (const std::size_t column : order) {
+                             const int c = CompareValues(a->values[column], b->values[column]);
+                             if (c != 0) {
+                                 return c > 0;
+                             }
+                         }
+                         return false;
+                     });
+}
+
+// The listing: the select list as written, then one line of the selected values per document.
+std::vector<std::string> ListingLines(const std::vector<std::string>& header,
+                                      const std::vector<std::size_t>& columns,
+                                      const std::vector<const Document*>& documents) {
+    std::vector<std::string> lines;
+    lines.reserve(documents.size() + 1);
+    lines.push_back(Join(header));
+    for (const Document* doc : documents) {
+        std::vector<std::string> fields;
+        fields.reserve(columns.size());
+        for (const std::size_t column : columns) {
+            fields.push_back(doc->values[column]);
+        }
+        lines.push_back(Join(fields));
+    }
+    return lines;
+}
+
 }  // namespace
 
 LocalArchiveLibrary::LocalArchiveLibrary(Environment environment)
@@ -109,8 +180,7 @@ LocalArchiveLibrary::LocalArchiveLibrary(Environment environment)
 
 template <typename Work>
 std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>& logArgs,
-                                       char* pReply, std::int32_t lReplyLength, bool hasReply,
-                                       Work work) {
+                                       char* pReply, std::int32_t lReplyLength, Work work) {
     try {
         WindowState window;
         if (settings_.callLog && settings_.callLogWindow && env_.readWindow) {
@@ -122,7 +192,8 @@ std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>
         const bool fires = planned && planned->FiresOn(call);
         if (fires && planned->crash) {
             // Logged first: the log is all that tells where the process ended.
-            Log(fn, seq, window, logArgs, "crash", hasReply, {});
+            Log(fn, seq, window, logArgs, "crash",
+                pReply != nullptr ? std::optional<std::string>(std::string()) : std::nullopt);
             RaiseAccessViolation();
         }
         Reply reply;
@@ -137,11 +208,11 @@ std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>
         if (fires && planned->reply) {
             reply.text = *planned->reply;
         }
-        std::string written;
-        if (hasReply) {
+        std::optional<std::string> written;
+        if (pReply != nullptr) {
             written = WriteReply(pReply, lReplyLength, reply.text, fires && planned->noNul);
         }
-        Log(fn, seq, window, logArgs, std::to_string(reply.result), hasReply, written);
+        Log(fn, seq, window, logArgs, std::to_string(reply.result), written);
         return reply.result;
     } catch (const std::exception& e) {
         lastError_ = std::string("Internal failure of the local archive library: ") + e.what();
@@ -180,7 +251,7 @@ std::string LocalArchiveLibrary::WriteReply(char* pReply, std::int32_t lReplyLen
 
 void LocalArchiveLibrary::Log(VornFn fn, std::uint32_t seq, const WindowState& window,
                               const std::vector<std::string>& args, std::string_view result,
-                              bool hasReply, const std::string& reply) const {
+                              const std::optional<std::string>& reply) const {
     if (!settings_.callLog) {
         return;
     }
@@ -194,8 +265,8 @@ void LocalArchiveLibrary::Log(VornFn fn, std::uint32_t seq, const WindowState& w
     for (const std::string& arg : args) {
         line += '\t' + Escape(arg);
     }
-    if (hasReply) {
-        line += '\t' + Escape(env_.ansiToUtf8(reply));
+    if (reply) {
+        line += '\t' + Escape(env_.ansiToUtf8(*reply));
     }
     line += '\n';
     // Opened per call, so the log is complete whenever the process ends.
@@ -210,12 +281,12 @@ void LocalArchiveLibrary::SetListing(std::vector<std::string> lines) {
 
 std::int32_t LocalArchiveLibrary::SetConnectInfo(const char* sHost, std::int32_t lPort) {
     std::string host = Text(sHost);
-    return Call(VornFn::SetConnectInfo, {host, std::to_string(lPort)}, nullptr, 0, false,
+    return Call(VornFn::SetConnectInfo, {host, std::to_string(lPort)}, nullptr, 0,
                 [&] { return DoSetConnectInfo(host, lPort); });
 }
 
 std::int32_t LocalArchiveLibrary::Start() {
-    return Call(VornFn::Start, {}, nullptr, 0, false, [&] { return DoStart(); });
+    return Call(VornFn::Start, {}, nullptr, 0, [&] { return DoStart(); });
 }
 
 std::int32_t LocalArchiveLibrary::Login2(const char* sUser, const char* sPassword,
@@ -225,14 +296,14 @@ std::int32_t LocalArchiveLibrary::Login2(const char* sUser, const char* sPasswor
     const std::string password = Text(sPassword);
     const std::string module = Text(sModule);
     return Call(VornFn::Login2, {user, Masked(password), module, std::to_string(lReplyLength)},
-                pReply, lReplyLength, true, [&] { return DoLogin(user, password, module); });
+                pReply, lReplyLength, [&] { return DoLogin(user, password, module); });
 }
 
 std::int32_t LocalArchiveLibrary::OpenArchiv(const char* sArchive, std::int32_t lFlags,
                                              char* pReply, std::int32_t lReplyLength) {
     const std::string name = Text(sArchive);
     return Call(VornFn::OpenArchiv, {name, std::to_string(lFlags), std::to_string(lReplyLength)},
-                pReply, lReplyLength, true, [&] { return DoOpenArchiv(name); });
+                pReply, lReplyLength, [&] { return DoOpenArchiv(name); });
 }
 
 std::int32_t LocalArchiveLibrary::SearchDocs4(std::int32_t lArchive, const char* sSearch,
@@ -243,12 +314,11 @@ std::int32_t LocalArchiveLibrary::SearchDocs4(std::int32_t lArchive, const char*
     return Call(VornFn::SearchDocs4,
                 {std::to_string(lArchive), statement, Text(sFields), std::to_string(lFlags),
                  std::to_string(lMaxDocs), std::to_string(lReplyLength)},
-                pReply, lReplyLength, true,
-                [&] { return DoSearch(lArchive, statement, lMaxDocs); });
+                pReply, lReplyLength, [&] { return DoSearch(lArchive, statement, lMaxDocs); });
 }
 
 std::int32_t LocalArchiveLibrary::GetNextLine2(char* pReply, std::int32_t lReplyLength) {
-    return Call(VornFn::GetNextLine2, {std::to_string(lReplyLength)}, pReply, lReplyLength, true,
+    return Call(VornFn::GetNextLine2, {std::to_string(lReplyLength)}, pReply, lReplyLength,
                 [&] { return DoGetNextLine(); });
 }
 
@@ -259,13 +329,13 @@ std::int32_t LocalArchiveLibrary::OpenDoc(std::int32_t lArchive, const char* sDo
     return Call(
         VornFn::OpenDoc,
         {std::to_string(lArchive), id, std::to_string(lFlags), std::to_string(lReplyLength)},
-        pReply, lReplyLength, true, [&] { return DoOpenDoc(lArchive, id); });
+        pReply, lReplyLength, [&] { return DoOpenDoc(lArchive, id); });
 }
 
 std::int32_t LocalArchiveLibrary::ListDocData(std::int32_t lDocument, char* pReply,
                                               std::int32_t lReplyLength) {
     return Call(VornFn::ListDocData, {std::to_string(lDocument), std::to_string(lReplyLength)},
-                pReply, lReplyLength, true, [&] { return DoListDocData(lDocument); });
+                pReply, lReplyLength, [&] { return DoListDocData(lDocument); });
 }
 
 std::int32_t LocalArchiveLibrary::GetDataFile(std::int32_t lDocument, const char* sDataId,
@@ -275,31 +345,30 @@ std::int32_t LocalArchiveLibrary::GetDataFile(std::int32_t lDocument, const char
     const std::string fileName = Text(sFileName);
     return Call(VornFn::GetDataFile,
                 {std::to_string(lDocument), dataId, fileName, std::to_string(lReplyLength)}, pReply,
-                lReplyLength, true, [&] { return DoGetDataFile(lDocument, dataId, fileName); });
+                lReplyLength, [&] { return DoGetDataFile(lDocument, dataId, fileName); });
 }
 
 std::int32_t LocalArchiveLibrary::CloseDoc(std::int32_t lArchive, std::int32_t lDocument,
                                            char* pReply, std::int32_t lReplyLength) {
     return Call(VornFn::CloseDoc,
                 {std::to_string(lArchive), std::to_string(lDocument), std::to_string(lReplyLength)},
-                pReply, lReplyLength, true, [&] { return DoCloseDoc(lArchive, lDocument); });
+                pReply, lReplyLength, [&] { return DoCloseDoc(lArchive, lDocument); });
 }
 
 std::int32_t LocalArchiveLibrary::CloseArchiv(std::int32_t lArchive, char* pReply,
                                               std::int32_t lReplyLength) {
     return Call(VornFn::CloseArchiv, {std::to_string(lArchive), std::to_string(lReplyLength)},
-                pReply, lReplyLength, true, [&] { return DoCloseArchiv(lArchive); });
+                pReply, lReplyLength, [&] { return DoCloseArchiv(lArchive); });
 }
 
 std::int32_t LocalArchiveLibrary::Stop() {
-    return Call(VornFn::Stop, {}, nullptr, 0, false, [&] { return DoStop(); });
+    return Call(VornFn::Stop, {}, nullptr, 0, [&] { return DoStop(); });
 }
 
 std::int32_t LocalArchiveLibrary::GetLastErrorMsg(char* pReply, std::int32_t lReplyLength) {
-    return Call(VornFn::GetLastErrorMsg, {std::to_string(lReplyLength)}, pReply, lReplyLength, true,
-                [&] {
-                    return Reply{ClampedSize(env_.utf8ToAnsi(lastError_).size()), lastError_};
-                });
+    return Call(VornFn::GetLastErrorMsg, {std::to_string(lReplyLength)}, pReply, lReplyLength, [&] {
+        return Reply{ClampedSize(env_.utf8ToAnsi(lastError_).size()), lastError_};
+    });
 }
 
 LocalArchiveLibrary::Reply LocalArchiveLibrary::DoSetConnectInfo(const std::string& host,
@@ -388,57 +457,24 @@ LocalArchiveLibrary::Reply LocalArchiveLibrary::DoSearch(std::int32_t archive,
     if (!EqualsNoCase(q.archive, open->second.name)) {
         return Failure(kErrDatabase, "Invalid object name '" + q.table + "'.");
     }
-    std::vector<std::size_t> selected;
-    for (const std::string& column : q.columns) {
-        const std::optional<std::size_t> at = catalogue.Column(column);
-        if (!at) {
-            return Failure(kErrDatabase, "Invalid column name '" + column + "'.");
-        }
-        selected.push_back(*at);
+    std::vector<std::string> conditionColumns;
+    for (const auto& condition : q.conditions) {
+        conditionColumns.push_back(condition.first);
     }
-    std::vector<std::pair<std::size_t, std::string>> conditions;
-    for (const auto& [column, value] : q.conditions) {
-        const std::optional<std::size_t> at = catalogue.Column(column);
-        if (!at) {
-            return Failure(kErrDatabase, "Invalid column name '" + column + "'.");
+    const ColumnLookup selected = LookUpColumns(catalogue, q.columns);
+    const ColumnLookup tested = LookUpColumns(catalogue, conditionColumns);
+    for (const ColumnLookup* lookup : {&selected, &tested}) {
+        if (lookup->unknown) {
+            return Failure(kErrDatabase, "Invalid column name '" + *lookup->unknown + "'.");
         }
-        conditions.emplace_back(*at, value);
     }
 
-    std::vector<const Document*> found;
-    for (const Document& doc : catalogue.documents) {
-        if (std::all_of(conditions.begin(), conditions.end(),
-                        [&doc](const auto& c) { return doc.values[c.first] == c.second; })) {
-            found.push_back(&doc);
-        }
-    }
-    const std::array<std::size_t, 3> order = {
-        *catalogue.Column("nid"), *catalogue.Column("version"), *catalogue.Column("revision")};
-    std::stable_sort(found.begin(), found.end(), [&order](const Document* a, const Document* b) {
-        for (const std::size_t column : order) {
-            const int c = CompareValues(a->values[column], b->values[column]);
-            if (c != 0) {
-                return c > 0;
-            }
-        }
-        return false;
-    });
+    std::vector<const Document*> found = Matching(catalogue, tested.at, q.conditions);
+    SortNewestFirst(catalogue, found);
     const std::size_t limit =
         std::min<std::size_t>(q.top, static_cast<std::size_t>(std::max(maxDocs, 0)));
     found.resize(std::min(found.size(), limit));
-
-    std::vector<std::string> lines;
-    lines.reserve(found.size() + 1);
-    lines.push_back(Join(q.columns));
-    for (const Document* doc : found) {
-        std::vector<std::string> fields;
-        fields.reserve(selected.size());
-        for (const std::size_t column : selected) {
-            fields.push_back(doc->values[column]);
-        }
-        lines.push_back(Join(fields));
-    }
-    SetListing(std::move(lines));
+    SetListing(ListingLines(q.columns, selected.at, found));
     return {ClampedSize(found.size()), {}};
 }
 

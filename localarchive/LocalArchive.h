@@ -6,11 +6,13 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/Cp1252.h"
 #include "localarchive/Catalogue.h"
 #include "localarchive/SearchParser.h"
 #include "localarchive/Settings.h"
@@ -59,8 +61,6 @@ public:
     std::int32_t Stop();
     std::int32_t GetLastErrorMsg(char* pReply, std::int32_t lReplyLength);
 
-    [[nodiscard]] const Settings& CurrentSettings() const { return settings_; }
-
 private:
     // A call's outcome: its result and the reply text (UTF-8) for the reply buffer.
     struct Reply {
@@ -79,20 +79,22 @@ private:
         std::size_t index = 0;  // into the archive's catalogue
     };
 
-    // Fault injection, reply writing and the call log around the work of one call.
+    // Fault injection, reply writing and the call log around the work of one call; a call
+    // without a reply buffer (pReply nullptr) writes none and logs none.
     template <typename Work>
     std::int32_t Call(VornFn fn, const std::vector<std::string>& logArgs, char* pReply,
-                      std::int32_t lReplyLength, bool hasReply, Work work);
+                      std::int32_t lReplyLength, Work work);
 
     Reply Failure(std::int32_t result, std::string message);
     [[nodiscard]] std::string Text(const char* sAnsi) const;
     // Returns the ANSI bytes that stand before the NUL (or the filler).
     std::string WriteReply(char* pReply, std::int32_t lReplyLength, const std::string& sUtf8,
                            bool noNul) const;
-    // `result` is the call's result in decimal, or "crash" for a call that never returns.
+    // `result` is the call's result in decimal, or "crash" for a call that never returns;
+    // `reply` is what went into the reply buffer, nothing for a call without one.
     void Log(VornFn fn, std::uint32_t seq, const WindowState& window,
-             const std::vector<std::string>& args, std::string_view result, bool hasReply,
-             const std::string& reply) const;
+             const std::vector<std::string>& args, std::string_view result,
+             const std::optional<std::string>& reply) const;
     void SetListing(std::vector<std::string> lines);
 
     Reply DoSetConnectInfo(const std::string& host, std::int32_t port);

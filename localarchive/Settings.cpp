@@ -5,21 +5,12 @@
 #include <limits>
 
 #include "core/Text.h"
-#include "localarchive/Catalogue.h"
-#include "localarchive/SearchParser.h"
+#include "localarchive/TextFiles.h"
 
 namespace vorn::local {
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) {
-        s.remove_prefix(1);
-    }
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) {
-        s.remove_suffix(1);
-    }
-    return s;
-}
+std::string_view TrimBlanks(std::string_view s) { return Trim(s, " \t"); }
 
 std::optional<std::int64_t> ParseInteger(std::string_view s) {
     bool negative = false;
@@ -213,46 +204,35 @@ private:
 }  // namespace
 
 Settings ParseSettings(std::string_view iniText, const std::filesystem::path& iniFolder) {
-    constexpr std::string_view kBom = "\xEF\xBB\xBF";
-    if (iniText.substr(0, kBom.size()) == kBom) {
-        iniText.remove_prefix(kBom.size());
-    }
     Settings settings;
     settings.archiveRoot = iniFolder;
     Reader reader(settings, iniFolder);
     bool inSection = false;
-    std::size_t lineNumber = 0;
-    std::size_t start = 0;
-    while (start < iniText.size()) {
-        std::size_t end = iniText.find('\n', start);
-        if (end == std::string_view::npos) {
-            end = iniText.size();
-        }
-        const std::string_view line = TrimBlanks(iniText.substr(start, end - start));
-        start = end + 1;
-        ++lineNumber;
+    ForEachLine(iniText, [&](std::string_view rawLine, std::size_t lineNumber) {
+        const std::string_view line = TrimBlanks(rawLine);
         if (line.empty() || line.front() == ';' || line.front() == '#') {
-            continue;
+            return true;
         }
         if (line.front() == '[') {
             inSection = line.back() == ']' &&
                         EqualsNoCase(TrimBlanks(line.substr(1, line.size() - 2)), kSettingsSection);
-            continue;
+            return true;
         }
         if (!inSection) {
-            continue;
+            return true;
         }
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos) {
             reader.NoEquals(lineNumber);
-            continue;
+            return true;
         }
         std::string_view value = TrimBlanks(line.substr(equals + 1));
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
             value = value.substr(1, value.size() - 2);
         }
         reader.Apply(TrimBlanks(line.substr(0, equals)), value, lineNumber);
-    }
+        return true;
+    });
     return settings;
 }
 

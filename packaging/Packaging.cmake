@@ -43,5 +43,6 @@ vorn_version='${PROJECT_VERSION}'
 vorn_processor='${CMAKE_SYSTEM_PROCESSOR}'
 vorn_program='$<TARGET_FILE:VornDocumentFetcher>'
 vorn_user_guide='${PROJECT_SOURCE_DIR}/docs/user-guide.md'
+vorn_icon='${CMAKE_BINARY_DIR}/app/win32/VornDocumentFetcher.ico'
 ")
 endif()

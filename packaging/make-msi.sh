@@ -1,13 +1,39 @@
 #!/usr/bin/env bash
 # Builds the Windows Installer package of one release tree: wixl makes it from
-# VornDocumentFetcher.wxs, msibuild adds the settings-file entries that wixl has no element for.
+# VornDocumentFetcher.wxs, msibuild adds what wixl has no element or attribute for.
 #
 # Usage: packaging/make-msi.sh BUILD_DIR OUT_DIR [VERSION]
 #
 # BUILD_DIR is a configured and built Windows tree; its packaging/msi-inputs.sh (written by
 # Packaging.cmake) names the product, its maker, its version and the files. VERSION, when given,
 # replaces the tree's version (tests build packages of other versions from the same files).
-# Prints the path of the package it made.
+# Prints the path of the package it made. The same inputs give the same bytes: the summary's
+# times are SOURCE_DATE_EPOCH (else 0) and the package code is derived from the inputs.
+#
+# How the settings entries behave on Windows Installer. Each settings key has a component of
+# its own that holds only its IniFile row (written by WriteIniValues with action 0: add the
+# line or replace the key's line) and, as its key path, a registry value under the product's
+# key naming the version that wrote it. The component's condition is its property, and it is
+# transitive (64): Windows Installer evaluates the condition again on every reinstall.
+# RemoveIniValues is not sequenced, so no component's removal ever takes a line out.
+#   - First install: a component is installed only when its property has a value; its line is
+#     written. A property not given writes nothing.
+#   - Repair or reinstall (msiexec /f..., Programs and Features, ConfigMgr): properties are not
+#     remembered, so each condition is now false; a transitive component whose condition turns
+#     false is removed (its registry value goes) instead of being reinstalled with an empty
+#     value, and with RemoveIniValues absent its line stays.
+#   - The same package again (msiexec /i of the installed MSI): maintenance mode; nothing is
+#     installed again and properties on that command line are ignored.
+#   - Major upgrade without properties: the new version installs no settings component; the
+#     old version's are removed with it, taking only their registry values. No line changes.
+#   - Major upgrade with properties: the components of the properties given are installed and
+#     replace just their keys' lines; nothing else changes.
+#   - Uninstall: the program's files, registry values and registration go; the settings file
+#     stays as it is, hand edits included. The installer remembers no value, so a hand edit is only ever
+#     replaced by a property given on a later command line.
+# The program's file carries its version resource's FILEVERSION and language and no hash row:
+# Windows Installer compares versioned files by version, and a package file said to have none
+# loses to the installed one, leaving the folder without a program after an upgrade.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
@@ -17,6 +43,7 @@ out="$(cd "$2" && pwd)"
 . "$build/packaging/msi-inputs.sh"
 # shellcheck source=packaging/msi-tables.sh
 . "$here/msi-tables.sh"
+: "${vorn_processor:?}" "${vorn_program:?}" "${vorn_user_guide:?}" "${vorn_icon:?}"
 version="${3:-$vorn_version}"
 
 # The UpgradeCode of each architecture never changes: it is what makes a later package replace an
@@ -32,68 +59,119 @@ esac
 # rather than adding a second copy.
 code() { python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.argv[1]), sys.argv[2])).upper())' "$upgrade" "$1"; }
 
-# Settings-file key, the public property that sets it, its component.
-settings=(Host:HOST Port:PORT UserName:ARCHIVEUSER Password:PASSWORD Module:MODULE Program:PROGRAM)
-
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cp "$vorn_program" "$work/VornDocumentFetcher.exe"
 cp "$vorn_user_guide" "$work/user-guide.md"
+cp "$vorn_icon" "$work/VornDocumentFetcher.ico"
 
 defines=(-D "ProductName=$vorn_product_name" -D "Manufacturer=$vorn_manufacturer"
          -D "Version=$version" -D "UpgradeCode=$upgrade" -D "ProductCode=$(code "product $version")"
          -D "ProgramFilesFolder=$folder" -D "Win64=$win64"
+         -D "ProductKey=Software\\$vorn_manufacturer\\VornDocumentFetcher"
          -D "ProgramGuid=$(code component-Program)")
-for setting in "${settings[@]}"; do
+for setting in "${vorn_msi_settings[@]}"; do
   key="${setting%%:*}"
   defines+=(-D "Setting${key}Guid=$(code "component-Setting$key")")
 done
 
+# The summary's times and those of the cabinet's files are the tree's, not the clock's; one
+# zone for every build.
+epoch="${SOURCE_DATE_EPOCH:-0}"
+touch -d "@$epoch" "$work"/*
+frozen=(env TZ=UTC faketime -f "$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')")
+
 msi="$out/VornDocumentFetcher-$version-$vorn_processor.msi"
 rm -f "$msi"
 # wixl takes the files by paths relative to the folder it runs in.
-(cd "$work" && wixl -a "$arch" "${defines[@]}" -o "$msi" "$here/VornDocumentFetcher.wxs")
+(cd "$work" && "${frozen[@]}" wixl -a "$arch" "${defines[@]}" -o "$msi" "$here/VornDocumentFetcher.wxs")
 
-# The IniFile table: one entry per key, written by WriteIniValues with action 0 (add or replace
-# the line). Each entry's component is installed only when its property has a value, so a
-# property not given writes nothing. The components are permanent (attribute 16): Windows
-# Installer never takes their entries back, neither when a major upgrade removes the older
-# version nor on uninstall, so the settings file stays the administrator's.
+# The IniFile table: one entry per key, in the key's component (see above).
 {
   printf 'IniFile\tFileName\tDirProperty\tSection\tKey\tValue\tAction\tComponent_\n'
   printf 's72\tl255\tS72\tl96\tl128\tl255\ti2\ts72\n'
   printf 'IniFile\tIniFile\n'
-  for setting in "${settings[@]}"; do
+  for setting in "${vorn_msi_settings[@]}"; do
     key="${setting%%:*}" property="${setting#*:}"
     printf 'Setting%s\tVORNDO~1.INI|VornDocumentFetcher.ini\tINSTALLDIR\tGENERAL\t%s\t[%s]\t0\tSetting%s\n' \
       "$key" "$key" "$property" "$key"
   done
 } >"$work/IniFile.idt"
-# The progress texts of the two ini actions without the value: it may be the password.
+# The progress text of the ini action without the value: it may be the password.
 {
   printf 'Action\tDescription\tTemplate\n'
   printf 's72\tL64\tL128\n'
   printf 'ActionText\tAction\n'
   printf 'WriteIniValues\tWriting the settings file\tFile: [1], Section: [2], Key: [3]\n'
-  printf 'RemoveIniValues\tRemoving settings file entries\tFile: [1], Section: [2], Key: [3]\n'
 } >"$work/ActionText.idt"
 
-queries=(
-  "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveIniValues', 3100)"
-  "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteIniValues', 5100)"
-  "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('RemoveFolders', 3600)"
-  "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('CreateFolders', 3700)")
-attributes=16
+queries=("INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('WriteIniValues', 5100)")
+# Transitive (64), the key path a registry value (4), 64-bit (256) in the x86_64 package.
+attributes=$((64 + 4))
 [ "$win64" = yes ] && attributes=$((attributes + 256))
 secure="$(vorn_msi_property "$msi" SecureCustomProperties)"
-for setting in "${settings[@]}"; do
+for setting in "${vorn_msi_settings[@]}"; do
   key="${setting%%:*}" property="${setting#*:}"
   queries+=("UPDATE Component SET Attributes = $attributes, Condition = '$property' WHERE Component = 'Setting$key'")
   secure="${secure:+$secure;}$property"
 done
-# Secure: the values given on the command line reach the installation's server side.
-queries+=("UPDATE Property SET Value = '$secure' WHERE Property = 'SecureCustomProperties'")
+
+
+# The program's version and language from its version resource; versioned files have no hash.
+resource="$(python3 "$here/pe-version.py" "$work/VornDocumentFetcher.exe")"
+[ -n "$resource" ] || { echo "make-msi: VornDocumentFetcher.exe has no version resource" >&2; exit 1; }
+queries+=("UPDATE File SET Version = '${resource% *}', Language = '${resource#* }' WHERE File = 'VornDocumentFetcher.exe'"
+          "DELETE FROM MsiFileHash WHERE File_ = 'VornDocumentFetcher.exe'")
+# 8.3 forms of the long names (wixl writes the long ones alone).
+queries+=("UPDATE File SET FileName = 'VORNDO~1.EXE|VornDocumentFetcher.exe' WHERE File = 'VornDocumentFetcher.exe'"
+          "UPDATE File SET FileName = 'USER-G~1.MD|user-guide.md' WHERE File = 'user_guide.md'"
+          "UPDATE Directory SET DefaultDir = 'VORNDO~1|VornDocumentFetcher' WHERE Directory = 'INSTALLDIR'")
+
+# An upgrade installs into the folder the installed version is in: Windows Installer remembers
+# no INSTALLDIR= given at the first install, and the new version would otherwise land in the
+# default folder, away from the settings file. AppSearch reads the folder from InstallDir (only
+# when it exists: locator type 0, +16 for the 64-bit view); a plain property setter (51) makes
+# it INSTALLDIR before costing, unless INSTALLDIR is given on the command line. Repair and
+# uninstall take it too, so that they act on the folder the product is in.
+locator=0
+[ "$win64" = yes ] && locator=16
+{
+  printf 'Signature_\tRoot\tKey\tName\tType\n'
+  printf 's72\ti2\ts255\tS255\tI2\n'
+  printf 'RegLocator\tSignature_\n'
+  printf 'InstalledFolder\t2\tSoftware\\%s\\VornDocumentFetcher\tInstallDir\t%s\n' "$vorn_manufacturer" "$locator"
+} >"$work/RegLocator.idt"
+{
+  printf 'Property\tSignature_\n'
+  printf 's72\ts72\n'
+  printf 'AppSearch\tProperty\tSignature_\n'
+  printf 'INSTALLEDFOLDER\tInstalledFolder\n'
+} >"$work/AppSearch.idt"
+# In both sequences: with a user interface, the client's costing fixes INSTALLDIR for the server.
+queries+=("INSERT INTO CustomAction (Action, Type, Source, Target) VALUES ('KeepInstalledFolder', 51, 'INSTALLDIR', '[INSTALLEDFOLDER]')")
+for table in InstallExecuteSequence InstallUISequence; do
+  queries+=("INSERT INTO $table (Action, Sequence) VALUES ('AppSearch', 50)"
+            "INSERT INTO $table (Action, Condition, Sequence) VALUES ('KeepInstalledFolder', 'INSTALLEDFOLDER AND NOT INSTALLDIR', 990)")
+done
+
+# Secure: the values given on the command line, and the folder found by the client's search,
+# reach the installation's server side.
+queries+=("UPDATE Property SET Value = '$secure;INSTALLEDFOLDER' WHERE Property = 'SecureCustomProperties'")
+
+# ARPINSTALLLOCATION is set once costing has resolved the folder and before RegisterProduct
+# records it (wixl sequences the action after InstallFinalize); a plain immediate property
+# setter (51), without wixl's no-impersonation flag, which only a deferred action may carry.
+queries+=("UPDATE InstallExecuteSequence SET Sequence = 1001 WHERE Action = 'SetInstallLocation'"
+          "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'")
+
+# The package code: new for every change of the inputs, the same for the same inputs.
+package_code="$(code "package $(cat "$work"/* "$here/VornDocumentFetcher.wxs" "$0" \
+  "$here/msi-tables.sh" | sha256sum | cut -c1-64) $version $arch")"
+template="$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p' | tr -d '\r')"
+
 query_options=()
 for q in "${queries[@]}"; do query_options+=(-q "$q"); done
-(cd "$work" && msibuild "$msi" -i IniFile.idt -i ActionText.idt "${query_options[@]}")
+(cd "$work" && "${frozen[@]}" msibuild "$msi" -i IniFile.idt -i ActionText.idt -i RegLocator.idt \
+   -i AppSearch.idt "${query_options[@]}" \
+   -s "$vorn_product_name $version" "$vorn_manufacturer" "$template" "{$package_code}")
 echo "$msi"

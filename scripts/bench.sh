@@ -9,10 +9,10 @@
 # Figures only: nothing here passes or fails on a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
 # The Windows programs need a display; Xvfb when there is none.
-if [ -z "${DISPLAY:-}" ]; then
-  exec scripts/with-display.sh "$0" "$@"
+if [ "${VORN_DISPLAY_OF:-}" != "$0" ]; then
+  scripts/lib/install-deps.sh
+  exec scripts/lib/with-display.sh "$0" "$@"
 fi
 
 prefix="${VORN_BENCH_BUILD:-build/bench}"
@@ -25,11 +25,10 @@ rm -rf "$out"
 mkdir -p "$out"
 
 echo "== Building (native Release; i686 and x86_64 MinSizeRel, as shipped)" >&2
-cmake --preset bench -B "$native" >/dev/null
+cmake --preset bench-native -B "$native" >/dev/null
 cmake --build "$native" -j "$jobs" --target fetch_bench >/dev/null
-for tree in "$win32:win32" "$win64:win64"; do
-  cmake --preset "${tree#*:}" -B "${tree%:*}" -DVORN_BENCH=ON -DVORN_BUILD_TESTS=OFF >/dev/null
-done
+cmake --preset bench-win32 -B "$win32" >/dev/null
+cmake --preset bench-win64 -B "$win64" >/dev/null
 cmake --build "$win32" -j "$jobs" --target VornDocumentFetcher vorndmsclntlib bench_window \
   bare_loop status_bench box_answerer answer_hook >/dev/null
 cmake --build "$win64" -j "$jobs" --target VornDocumentFetcher >/dev/null
@@ -45,7 +44,8 @@ for n in 1000 10000 30000; do
 done
 
 echo "== Wine prefix and the archive of 20 documents x 5 items" >&2
-. scripts/wine-env.sh "$win32"
+. scripts/lib/wine-prefix.sh
+vorn_wine_prefix "$(cd "$win32" && pwd)/wineprefix"
 # Without a window manager Wine waits 2 s for one at every window's unmapping; unmanaged
 # windows need none, which is what a desktop with a window manager costs.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
@@ -88,43 +88,57 @@ trap cleanup EXIT
 for _ in $(seq 100); do grep -q READY "$out/answerer.out" 2>/dev/null && break; sleep 0.1; done
 grep -q READY "$out/answerer.out" || { cat "$out/answerer.out" >&2; exit 1; }
 
+# The measured commands, each an array of its words: cmd_<name>, a - in the name as _.
 # Switches as separate words: Wine joins them with single blanks, giving the argument text.
-fetch_args="/HST localhost/PRT 4000/USR bench/PWD x/MDL VIEW/QRY Q20/ARC BENCH/PRG viewer.exe"
-declare -A commands=(
-  [window]="wine $win32/bench/bench_window.exe"
-  [window-box]="wine $win32/bench/bench_window.exe --box"
-  [fetcher-missing]="wine $app/VornDocumentFetcher.exe"
-  [fetcher-20x5]="wine $app/VornDocumentFetcher.exe $fetch_args"
-  [bare-loop]="wine $app/bare_loop.exe localhost 4000 bench x VIEW Q20 BENCH"
-  [console-exit]="wine $app/bare_loop.exe"
-)
+fetch_args=(/HST localhost/PRT 4000/USR bench/PWD x/MDL VIEW/QRY Q20/ARC BENCH/PRG viewer.exe)
+# shellcheck disable=SC2034 # read through pick's name reference
+{
+  cmd_window=(wine "$win32/bench/bench_window.exe")
+  cmd_window_box=(wine "$win32/bench/bench_window.exe" --box)
+  cmd_fetcher_missing=(wine "$app/VornDocumentFetcher.exe")
+  cmd_fetcher_20x5=(wine "$app/VornDocumentFetcher.exe" "${fetch_args[@]}")
+  cmd_bare_loop=(wine "$app/bare_loop.exe" localhost 4000 bench x VIEW Q20 BENCH)
+  cmd_console_exit=(wine "$app/bare_loop.exe")
+}
+# pick NAME: that command's words into the array command.
+pick() {
+  local -n words="cmd_${1//-/_}"
+  command=("${words[@]}")
+}
 
 echo "== Check runs" >&2
 temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 touch "$out/stamp"
 sleep 1
-timeout 30 ${commands[fetcher-20x5]} >/dev/null 2>&1 </dev/null
+pick fetcher-20x5
+timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null
 fetched="$(find "$temp" -name 'VORN_*.tif' -newer "$out/stamp" | wc -l)"
 [ "$fetched" -eq 100 ] || { echo "the fetcher downloaded $fetched files, not 100" >&2; exit 1; }
-[ "$(${commands[bare-loop]} 2>/dev/null | tr -d '\r')" = 100 ] || { echo "the bare loop failed" >&2; exit 1; }
-timeout 30 ${commands[fetcher-missing]} >/dev/null 2>&1 </dev/null || true
-timeout 30 ${commands[window-box]} >/dev/null 2>&1 </dev/null
+pick bare-loop
+[ "$("${command[@]}" 2>/dev/null | tr -d '\r')" = 100 ] || { echo "the bare loop failed" >&2; exit 1; }
+pick fetcher-missing
+timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null || true
+pick window-box
+timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null
 
 echo "== 2, 3. Whole processes under Wine: $rounds rounds of $runs runs" >&2
 # Rounds interleave the commands, so that a change in the machine's load falls on all of them.
+# hyperfine -N splits a command's text as a shell would: each word goes to it quoted.
+args=()
+for name in window window-box fetcher-missing fetcher-20x5 bare-loop console-exit; do
+  pick "$name"
+  args+=(--command-name "$name" "${command[*]@Q}")
+done
 for r in $(seq "$rounds"); do
-  args=()
-  for name in window window-box fetcher-missing fetcher-20x5 bare-loop console-exit; do
-    args+=(--command-name "$name" "${commands[$name]}")
-  done
   hyperfine -N -i -w 2 -r "$runs" --export-json "$out/hyperfine-$r.json" "${args[@]}" >/dev/null 2>&1
 done
 wine "$app/status_bench.exe" 20 localhost 4000 bench x VIEW Q20 BENCH >"$out/status.txt"
 
 echo "== 4. Peak memory and sizes" >&2
 for name in window fetcher-missing fetcher-20x5 bare-loop; do
+  pick "$name"
   for _ in 1 2 3 4 5; do
-    /usr/bin/time -q -f "%M" -a -o "$out/rss-$name.txt" ${commands[$name]} >/dev/null 2>&1 </dev/null || true
+    /usr/bin/time -q -f "%M" -a -o "$out/rss-$name.txt" "${command[@]}" >/dev/null 2>&1 </dev/null || true
   done
 done
 {

@@ -12,21 +12,23 @@ cd "$(dirname "$0")/.."
 build="${VORN_DEMO_BUILD:-build/win32}"
 demo="${VORN_DEMO_DIR:-build/demo}"
 
-if [ -z "${VORN_DEMO_INNER:-}" ]; then
-  scripts/install-deps.sh
+if [ "${VORN_DISPLAY_OF:-}" != "$0" ]; then
+  scripts/lib/install-deps.sh
   cmake --preset win32 -B "$build" >/dev/null
   cmake --build "$build" -j "$(nproc)" \
     --target VornDocumentFetcher vorndmsclntlib VornDemoViewer msgbox_answer
-  export VORN_DEMO_INNER=1
+  display=()
   if [ -z "${DISPLAY:-}" ] || [ -n "${VORN_DEMO_XVFB:-}" ]; then
     # The screen is the virtual desktop's size; Wine meets this display from its first process.
-    VORN_DEMO_HEADLESS=1 exec scripts/with-display.sh -n -s 1024x768 "$0" "$@"
+    display=(-n -s 1024x768)
+    export VORN_DEMO_HEADLESS=1
   fi
-  exec "$0" "$@"
+  exec scripts/lib/with-display.sh "${display[@]}" "$0" "$@"
 fi
 
 headless="${VORN_DEMO_HEADLESS:-}"
-. scripts/wine-prefix.sh
+. scripts/lib/wine-prefix.sh
+. scripts/lib/wine-desktop.sh
 mkdir -p "$demo"
 demo="$(cd "$demo" && pwd)"
 build="$(cd "$build" && pwd)"
@@ -56,35 +58,13 @@ fill demo/ini/vorndmsclntlib.ini.in "$program/vorndmsclntlib.ini"
 # ---- Wine: a prefix of the demo's own, every window in one virtual desktop, TEMP ours.
 trap vorn_wine_stop EXIT
 vorn_wine_prefix "$demo/wineprefix"
-cat >"$demo/settings.reg" <<EOF
-REGEDIT4
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer]
-"Desktop"="Default"
-
-[HKEY_CURRENT_USER\\Software\\Wine\\Explorer\\Desktops]
-"Default"="1024x768"
-
-[HKEY_CURRENT_USER\\Environment]
-"TEMP"="$(vorn_windows_path "$temp" | sed 's/\\/\\\\/g')"
-"TMP"="$(vorn_windows_path "$temp" | sed 's/\\/\\\\/g')"
-EOF
-timeout 60 wine regedit /S "$(vorn_windows_path "$demo/settings.reg")" </dev/null >/dev/null 2>&1 ||
-  fail "could not write the Wine settings"
-# The desktop and the environment take effect for processes of a fresh server.
-vorn_wine_stop
-timeout 60 wineserver -w || true
-vorn_wine_prefix "$WINEPREFIX"
+vorn_wine_desktop 1024x768 "$temp" || fail "could not set up the Wine desktop"
 
 export VORN_VIEWER_LOG="$demo/viewers.log"
 rm -f "$VORN_VIEWER_LOG"
 if [ -n "$headless" ]; then export VORN_VIEWER_CLOSE_AFTER=20; fi
 
-desktop_window() { xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) "Default - Wine desktop".*/\1/p' | head -1; }
-shot() {  # name: the virtual desktop's window, or the whole screen
-  local id; id="$(desktop_window)"
-  import -window "${id:-root}" "$shots/$1.png" && echo "screenshot: $shots/$1.png"
-}
+shot() { vorn_desktop_shot "$shots/$1.png" && echo "screenshot: $shots/$1.png"; }
 
 arguments=(/USR demo /PWD demo /ARC FACT /QRY 4711)
 say "VornDocumentFetcher.exe ${arguments[*]}"
@@ -130,7 +110,7 @@ fi
 for _ in $(seq 1200); do alive || break; sleep 0.5; done
 if alive; then diagnose; fail "the fetcher did not end"; fi
 for _ in $(seq 100); do
-  [ "$(cat "$VORN_VIEWER_LOG" 2>/dev/null | wc -l)" -ge 2 ] && break
+  [ -f "$VORN_VIEWER_LOG" ] && [ "$(wc -l <"$VORN_VIEWER_LOG")" -ge 2 ] && break
   sleep 0.2
 done
 sleep 1

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Checks formatting, the include layers and clang-tidy over the project's own sources, both halves.
+# Checks formatting, the include layers, shellcheck and clang-tidy over the project's own sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
@@ -12,7 +12,14 @@ for tree in "${trees[@]}"; do
 done
 
 # Includes run down the layers only.
-python3 scripts/check-layers.py
+python3 scripts/lib/check-layers.py
+# Every source is named in a CMake file: the lists are written by hand.
+python3 scripts/lib/check-sources.py
+
+# Every shell script (by its ending or its first line), with the files it sources.
+mapfile -t scripts < <({ git ls-files '*.sh'
+                         git grep -lE '^#!(/usr/bin/env |/bin/)(ba)?sh$' -- ':!*.md'; } | sort -u)
+shellcheck -x "${scripts[@]}"
 
 mapfile -t sources < <(git ls-files '*.cpp' '*.h' | grep -v '^tests/fuzz/corpus/')
 clang-format --dry-run --Werror "${sources[@]}"
@@ -20,7 +27,7 @@ clang-format --dry-run --Werror "${sources[@]}"
 # clang-tidy over every own file of the native tree, then what only the win32 tree compiles
 # (parsed as clang targeting MinGW reads it), in one pool of one clang-tidy per core.
 database=build/lint
-python3 scripts/tidy-db.py "$database" "${trees[@]}"
+python3 scripts/lib/tidy-db.py "$database" "${trees[@]}"
 log="$(mktemp)"
 status=0
 start=$SECONDS

@@ -9,11 +9,14 @@
 # The ZIPs land in build/packages (VORN_PACKAGE_OUT). The trees are build/package-<preset>
 # (VORN_PACKAGE_BUILD; --check uses <it>-a and <it>-b, made anew). File times in the ZIPs are
 # the last commit's time, SOURCE_DATE_EPOCH, so two builds of one commit give the same bytes.
+# A tree is configured by the CMake preset package-<preset> (no tests, no benchmarks).
 #
 # Signing (docs/deployment.md): VORN_SIGN_PKCS12 names a PKCS#12 file holding the code-signing
-# certificate and its key, VORN_SIGN_PASSWORD is its password, VORN_SIGN_TIMESTAMP_URL an optional
-# time-stamp server. The executables are signed before they are zipped, the MSIs after they are
-# made. --check never signs: it compares what the build alone makes.
+# certificate and its key, VORN_SIGN_PASSWORD is its password, VORN_SIGN_TIMESTAMP_URL the
+# time-stamp server; VORN_SIGN_NO_TIMESTAMP=1 signs without one (test signatures only). The
+# executables are signed before they are zipped, the MSIs after they are made. --check never
+# signs: it compares what the build alone makes. Beside the packages, product-codes.txt names
+# each MSI's ProductCode and UpgradeCode, read from the MSI itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,7 +30,9 @@ presets=("$@")
 base="${VORN_PACKAGE_BUILD:-build/package}"
 out="${VORN_PACKAGE_OUT:-build/packages}"
 
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
+# shellcheck source=packaging/msi-tables.sh
+. packaging/msi-tables.sh
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 # ZIP entries carry local times: one zone for every build.
 export TZ=UTC
@@ -36,9 +41,9 @@ export TZ=UTC
 signed_binaries=(app/win32/VornDocumentFetcher.exe localarchive/vorndmsclntlib.dll
                  demo/VornDemoViewer.exe)
 
-# compile PRESET DIR: configures and builds the release tree.
+# compile PRESET DIR: configures (preset package-PRESET) and builds the release tree.
 compile() {
-  cmake --preset "$1" -B "$2" -DVORN_BUILD_TESTS=OFF -DVORN_BENCH=OFF >/dev/null
+  cmake --preset "package-$1" -B "$2" >/dev/null
   cmake --build "$2" -j "$(nproc)" >/dev/null
 }
 # make_zips DIR: has CPack make the tree's two ZIPs.
@@ -51,7 +56,7 @@ make_zips() {
 # osslsigncode through a descriptor, never on its command line.
 sign() {
   local options=(-pkcs12 "$VORN_SIGN_PKCS12" -readpass /dev/fd/3 -h sha256 -n "$product_name")
-  [ -z "${VORN_SIGN_TIMESTAMP_URL:-}" ] || options+=(-ts "$VORN_SIGN_TIMESTAMP_URL")
+  [ -n "$no_timestamp" ] || options+=(-ts "$VORN_SIGN_TIMESTAMP_URL")
   osslsigncode sign "${options[@]}" -in "$1" -out "$1.signed" >/dev/null 3<<<"$VORN_SIGN_PASSWORD"
   mv "$1.signed" "$1"
 }
@@ -60,11 +65,24 @@ if [ -z "$check" ]; then
   signing=""
   if [ -n "${VORN_SIGN_PKCS12:-}" ]; then
     [ -n "${VORN_SIGN_PASSWORD+set}" ] || { echo "package: VORN_SIGN_PASSWORD is not set" >&2; exit 1; }
+    # A signature without a time stamp stops being valid when the certificate expires.
+    no_timestamp=""
+    if [ -z "${VORN_SIGN_TIMESTAMP_URL:-}" ]; then
+      if [ "${VORN_SIGN_NO_TIMESTAMP:-}" = 1 ]; then
+        no_timestamp=1
+        echo "package: VORN_SIGN_NO_TIMESTAMP=1: signing without a time stamp"
+      else
+        echo "package: set VORN_SIGN_TIMESTAMP_URL to the certificate authority's time-stamp server" \
+             "(or VORN_SIGN_NO_TIMESTAMP=1 for signatures that may expire with the certificate)" >&2
+        exit 1
+      fi
+    fi
     signing=1
   else
     echo "package: VORN_SIGN_PKCS12 is not set: the release is unsigned"
   fi
   mkdir -p "$out"
+  made=()
   for preset in "${presets[@]}"; do
     echo "== $preset"
     tree="$base-$preset"
@@ -72,7 +90,8 @@ if [ -z "$check" ]; then
     for file in "${signed_binaries[@]}"; do rm -f "${tree:?}/$file"; done
     compile "$preset" "$tree"
     if [ -n "$signing" ]; then
-      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "$vorn_product_name")"
+      # shellcheck source=/dev/null
+      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "${vorn_product_name:?}")"
       for file in "${signed_binaries[@]}"; do sign "$tree/$file"; done
     fi
     make_zips "$tree"
@@ -80,20 +99,31 @@ if [ -z "$check" ]; then
     msi="$(packaging/make-msi.sh "$tree" "$tree/packages")"
     [ -z "$signing" ] || sign "$msi"
     cp "$msi" "$out/"
+    made+=("$out/$(basename "$msi")")
   done
+  # Generated from the packages, so that it cannot go stale: the detection rule of Intune and
+  # ConfigMgr, and the code an uninstall names.
+  {
+    printf '# package\tProductVersion\tProductCode\tUpgradeCode\n'
+    for msi in "${made[@]}"; do
+      printf '%s\t%s\t%s\t%s\n' "$(basename "$msi")" "$(vorn_msi_property "$msi" ProductVersion)" \
+        "$(vorn_msi_property "$msi" ProductCode)" "$(vorn_msi_property "$msi" UpgradeCode)"
+    done
+  } >"$out/product-codes.txt"
   echo "== packages (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH${signing:+, signed})"
   for package in "$out"/*.zip "$out"/*.msi; do
     printf '%9d  %s\n' "$(stat -c %s "$package")" "$package"
     case "$package" in
       *.zip) unzip -Z1 "$package" | grep -v '/$' | sed 's/^/             /' ;;
-      *.msi) msiinfo export "$package" File | tail -n +4 | cut -f3 | sed 's/^/             /' ;;
+      *.msi) vorn_msi_rows "$package" File | cut -f3 | sed 's/^.*|//; s/^/             /' ;;
     esac
   done
+  sed 's/^/  /' "$out/product-codes.txt"
   exit 0
 fi
 
 # Two trees at different paths, each from nothing: any build path, time stamp or order that
-# leaks into an executable or a ZIP makes them differ.
+# leaks into an executable, a ZIP or an MSI makes them differ.
 status=0
 for preset in "${presets[@]}"; do
   a="$base-$preset-a" b="$base-$preset-b"
@@ -102,6 +132,7 @@ for preset in "${presets[@]}"; do
   for tree in "$a" "$b"; do
     compile "$preset" "$tree"
     make_zips "$tree"
+    packaging/make-msi.sh "$tree" "$tree/packages" >/dev/null
   done
   compared=0
   while read -r file; do
@@ -113,7 +144,8 @@ for preset in "${presets[@]}"; do
       status=1
     fi
   done < <(cd "$a" && find app localarchive demo packages -name _CPack_Packages -prune -o \
-             \( -name '*.exe' -o -name '*.dll' -o -name '*.a' -o -name '*.res' -o -name '*.zip' \) \
+             \( -name '*.exe' -o -name '*.dll' -o -name '*.a' -o -name '*.res' -o -name '*.zip' \
+                -o -name '*.msi' \) \
              -print | sort)
   [ "$compared" -gt 0 ] || { echo "  nothing was built" >&2; status=1; }
 done

@@ -2,7 +2,7 @@
 # Runs every test: the native core under sanitizers, then both Windows builds under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
+scripts/lib/install-deps.sh
 
 jobs="$(nproc)"
 cmake --preset native >/dev/null
@@ -13,11 +13,14 @@ for preset in win32 win64; do
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
 done
-# Formatting and clang-tidy over what the native and the win32 trees compile.
+# Formatting, the layers, shellcheck, and clang-tidy over what the native and win32 trees compile.
 scripts/lint.sh build/native build/win32
 
 # Both Windows trees share one prefix; GUI tests need a display, Xvfb when there is none.
-scripts/with-display.sh scripts/wine-tests.sh win32 win64
+scripts/lib/with-display.sh scripts/lib/wine-tests.sh win32 win64
+
+# The user guide's pictures, drawn anew by the program and compared with docs/pictures (~1 min).
+python3 scripts/lib/test-pictures.py build/win32
 
 # Release builds are reproducible: each architecture built twice from clean, every executable,
 # static library and ZIP compared byte for byte (about 15 s each).
@@ -25,7 +28,7 @@ scripts/package.sh --check win32 win64
 
 # The signed release: signatures verified with a throw-away certificate, the MSI tables, and
 # install, upgrade, refused downgrade and uninstall of both MSIs in a fresh Wine prefix (~45 s).
-scripts/with-display.sh scripts/test-release.sh
+scripts/lib/with-display.sh scripts/lib/test-release.sh
 
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 scripts/fuzz.sh

@@ -27,15 +27,17 @@ inline void WriteRaw(DWORD which, const std::string& bytes) {
 }
 
 // One line of the report on stdout, UTF-8, LF.
-inline void Say(const std::wstring& line) { WriteRaw(STD_OUTPUT_HANDLE, Narrow(line) + "\n"); }
+inline void Say(const std::string& utf8Line) { WriteRaw(STD_OUTPUT_HANDLE, utf8Line + "\n"); }
+inline void Say(const std::wstring& line) { Say(Narrow(line)); }
 
 // One diagnostic line on stderr, after the helper's own name, so that a script driving several
 // helpers tells whose it is.
-inline void Complain(const std::wstring& line) {
+inline void Complain(const std::string& utf8Line) {
     WriteRaw(STD_ERROR_HANDLE,
              Narrow(std::filesystem::path(win32::ModuleFileName(nullptr)).stem().wstring()) + ": " +
-                 Narrow(line) + "\n");
+                 utf8Line + "\n");
 }
+inline void Complain(const std::wstring& line) { Complain(Narrow(line)); }
 
 // A prompt on one line: \ as \\, CR as \r, LF as \n, TAB as \t.
 inline std::wstring Escape(std::wstring_view text) {

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "tools/MessageBoxProbe.h"
 
 namespace vorn::test {
@@ -48,7 +49,7 @@ bool Gone(HWND box) { return IsWindow(box) == 0 || IsWindowVisible(box) == 0; }
 
 struct Options {
     DWORD timeoutMs = 15000;
-    std::wstring title = L"VornArchive";
+    std::wstring title = vorn::kMessageTitleW;
     std::vector<int> answers;
     std::vector<std::wstring> answerNames;
 };

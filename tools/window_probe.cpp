@@ -25,13 +25,13 @@
 #include <commctrl.h>
 
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "core/win32/Handles.h"
 #include "tools/ToolText.h"
 #include "tools/WindowSearch.h"
@@ -40,15 +40,8 @@ namespace {
 
 using vorn::test::Narrow;
 
-constexpr const wchar_t* kCaption = L"VornArchive Document Fetcher";
-
-// The results of writes to the console are not looked at: nothing is to be done when it is gone.
-void Report(const std::string& line) {
-    static_cast<void>(std::fputs((line + "\n").c_str(), stdout));
-    static_cast<void>(std::fflush(stdout));
-}
-
-void Complain(const std::string& line) { static_cast<void>(std::fputs(line.c_str(), stderr)); }
+using vorn::test::Complain;
+using vorn::test::Say;
 
 // A visible top-level window of the process, of that class and with that title (nullptr: any).
 HWND FindTopLevel(DWORD pid, const wchar_t* className, const wchar_t* title) {
@@ -72,9 +65,9 @@ std::string Rect(HWND child, HWND parent) {
 
 void ReportWindow(HWND window, DWORD pid) {
     HDC screen = GetDC(nullptr);
-    Report("DPI: " + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
+    Say("DPI: " + std::to_string(GetDeviceCaps(screen, LOGPIXELSY)));
     ReleaseDC(nullptr, screen);
-    Report("CAPTION: " + Narrow(vorn::test::CaptionOf(window)));
+    Say("CAPTION: " + Narrow(vorn::test::CaptionOf(window)));
 
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window, GWL_STYLE));
     std::string styles;
@@ -88,32 +81,31 @@ void ReportWindow(HWND window, DWORD pid) {
             styles += styles.empty() ? name : std::string(" ") + name;
         }
     }
-    Report("STYLE: " + styles);
+    Say("STYLE: " + styles);
 
     RECT client{};
     GetClientRect(window, &client);
-    Report("CLIENT: " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
+    Say("CLIENT: " + std::to_string(client.right) + "x" + std::to_string(client.bottom));
 
     RECT frame{};
     GetWindowRect(window, &frame);
     const int dx = (frame.left + frame.right) - GetSystemMetrics(SM_CXSCREEN);
     const int dy = (frame.top + frame.bottom) - GetSystemMetrics(SM_CYSCREEN);
-    Report(std::string("CENTRED: ") +
-           (std::abs(dx) <= 2 && std::abs(dy) <= 2
-                ? "yes"
-                : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
+    Say(std::string("CENTRED: ") + (std::abs(dx) <= 2 && std::abs(dy) <= 2
+                                        ? "yes"
+                                        : std::to_string(dx / 2) + " " + std::to_string(dy / 2)));
 
     HWND label = GetDlgItem(window, 1);
-    Report("LABEL: " + Rect(label, window) + " " + Narrow(vorn::test::CaptionOf(label)));
+    Say("LABEL: " + Rect(label, window) + " " + Narrow(vorn::test::CaptionOf(label)));
     HWND bar = GetDlgItem(window, 2);
-    Report("BAR: " + Rect(bar, window) + " " +
-           std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +
-           std::to_string(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) + " " +
-           std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+    Say("BAR: " + Rect(bar, window) + " " +
+        std::to_string(SendMessageW(bar, PBM_GETRANGE, TRUE, 0)) + "-" +
+        std::to_string(SendMessageW(bar, PBM_GETRANGE, FALSE, 0)) + " " +
+        std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0)));
     HWND box = FindTopLevel(pid, L"#32770", nullptr);
-    Report(std::string("BOX: ") +
-           (box != nullptr && GetWindow(box, GW_OWNER) == window ? "yes" : "no"));
-    Report("READY");
+    Say(std::string("BOX: ") +
+        (box != nullptr && GetWindow(box, GW_OWNER) == window ? "yes" : "no"));
+    Say("READY");
 }
 
 }  // namespace
@@ -127,7 +119,7 @@ int wmain(int argc, wchar_t** argv) {
         first = 3;
     }
     if (argc != first + 2) {
-        Complain("usage: window_probe.exe [--timeout-ms N] EXE ARGUMENT_TEXT\n");
+        Complain("usage: window_probe.exe [--timeout-ms N] EXE ARGUMENT_TEXT");
         return 1;
     }
     const std::wstring exe = argv[first];
@@ -142,8 +134,7 @@ int wmain(int argc, wchar_t** argv) {
     PROCESS_INFORMATION process{};
     if (CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                        nullptr, &startup, &process) == FALSE) {
-        Complain("window_probe: cannot start the program (error " + std::to_string(GetLastError()) +
-                 ")\n");
+        Complain("cannot start the program: " + vorn::win32::TakeLastError().text);
         return 2;
     }
     const vorn::win32::UniqueHandle thread(process.hThread);
@@ -157,11 +148,11 @@ int wmain(int argc, wchar_t** argv) {
     HWND window = nullptr;
     for (auto until = deadline(); window == nullptr && !Ended(process.hProcess);) {
         if (std::chrono::steady_clock::now() > until) {
-            Complain("window_probe: no window came\n");
+            Complain("no window came");
             TerminateProcess(process.hProcess, 99);
             return 2;
         }
-        window = FindTopLevel(process.dwProcessId, nullptr, kCaption);
+        window = FindTopLevel(process.dwProcessId, nullptr, vorn::kMainCaptionW);
         if (window == nullptr) {
             pause();
         }
@@ -175,16 +166,16 @@ int wmain(int argc, wchar_t** argv) {
         }
         ReportWindow(window, process.dwProcessId);
     } else {
-        Report("WINDOW: none");
+        Say("WINDOW: none");
     }
 
     if (WaitForSingleObject(process.hProcess, timeoutMs) != WAIT_OBJECT_0) {
-        Complain("window_probe: the program did not end\n");
+        Complain("the program did not end");
         TerminateProcess(process.hProcess, 99);
         return 3;
     }
     DWORD code = 0;
     GetExitCodeProcess(process.hProcess, &code);
-    Report("EXIT: " + std::to_string(code));
+    Say("EXIT: " + std::to_string(code));
     return 0;
 }

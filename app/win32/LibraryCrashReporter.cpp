@@ -10,6 +10,7 @@
 #include "archive/VornLibrary.h"
 #include "core/ErrorReport.h"
 #include "core/Platform.h"
+#include "core/ProductNames.h"
 #include "core/win32/Handles.h"
 #include "fetch/LibraryCrashReport.h"
 
@@ -42,11 +43,9 @@ DWORD WINAPI ReportCrash(LPVOID parameter) {
     FixedTextWriter writer(report);
     WriteLibraryCrashReport(writer, crash->code, crash->function);
     std::array<wchar_t, kCrashReportCapacity> prompt{};
-    std::array<wchar_t, 32> title{};
     WidenInto(writer.Text(), prompt);
-    WidenInto(kMessageTitle, title);
     // No owner: the window belongs to the faulting thread, which no longer pumps messages.
-    MessageBoxW(nullptr, prompt.data(), title.data(),
+    MessageBoxW(nullptr, prompt.data(), kMessageTitleW,
                 static_cast<UINT>(kMbOk | kMbIconCritical) | MB_TASKMODAL);
     return 0;
 }

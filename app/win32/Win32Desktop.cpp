@@ -1,23 +1,12 @@
 // Each desktop operation is one W call; failures become RunError with the system's description.
 #include "app/win32/Win32Desktop.h"
 
-#include <cstdint>
-
 #include "app/win32/mdlRegistry.h"
-#include "core/ErrorReport.h"
 #include "core/win32/Handles.h"
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 
 namespace vorn::win32 {
-namespace {
-
-[[noreturn]] void ThrowRunError(const LastError& error) {
-    throw RunError(static_cast<std::int32_t>(error.code), error.text);
-}
-
-}  // namespace
-
 int Win32Desktop::ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) {
     const UINT style = static_cast<UINT>(lStyle) | (owner_ != nullptr ? 0U : UINT{MB_TASKMODAL});
     return MessageBoxW(owner_, Widen(sPrompt).c_str(), Widen(sTitle).c_str(), style);
@@ -33,7 +22,7 @@ void Win32Desktop::StartProgram(const std::string& sCommandLine) {
     PROCESS_INFORMATION process{};
     if (CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                        &startup, &process) == 0) {
-        ThrowRunError(TakeLastError());
+        ThrowLastError();
     }
     // Not waited for: the program outlives this one.
     const UniqueHandle thread(process.hThread);

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <optional>
 #include <utility>
 
 #include "app/RunDriver.h"
 #include "app/win32/Resources.h"
 #include "core/ErrorReport.h"
+#include "core/ProductNames.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/FetchRun.h"
 
@@ -21,11 +21,6 @@ namespace {
 constexpr UINT kDefaultDpi = 96;
 // Posted on the first activation, so that the window is painted before the run blocks it.
 constexpr UINT kMsgFormActivate = WM_APP + 1;
-
-[[noreturn]] void ThrowLastError() {
-    const LastError error = TakeLastError();
-    throw RunError(static_cast<std::int32_t>(error.code), error.text);
-}
 
 LPCWSTR ResourceId(WORD id) {
     // MAKEINTRESOURCE: the id travels in the pointer.
@@ -53,9 +48,15 @@ int ToBarUnits(float value) {
     return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
 }
 
-void CheckNumber(float value) {
+// What the bar's properties answer to a value they cannot take.
+[[noreturn]] void ThrowInvalidPropertyValue() {
+    throw RunError(kErrInvalidPropertyValue, "Invalid property value");
+}
+
+// The range's ends may be any number but NaN.
+void RejectNaN(float value) {
     if (std::isnan(value)) {
-        throw RunError(kErrInvalidPropertyValue, "Invalid property value");
+        ThrowInvalidPropertyValue();
     }
 }
 
@@ -79,7 +80,7 @@ void RegisterWindowClass(HINSTANCE instance, WNDPROC procedure) {
     if (RegisterClassExW(&windowClass) == 0) {
         const LastError error = TakeLastError();
         if (error.code != ERROR_CLASS_ALREADY_EXISTS) {
-            throw RunError(static_cast<std::int32_t>(error.code), error.text);
+            ThrowRunError(error);
         }
     }
 }
@@ -119,11 +120,11 @@ frmMain::frmMain(Desktop& desktop, std::string sArguments)
     RegisterWindowClass(instance, &frmMain::WindowProc);
 
     const UINT dpi = ScreenDpi();
-    RECT frame{0, 0, Scale(kClientWidth, dpi), Scale(kClientHeight, dpi)};
-    AdjustWindowRectEx(&frame, kMainStyle, FALSE, 0);
+    // Created at the client size; Layout then adds the frame as measured, so that the size is
+    // worked out in one place for creation and for a change of DPI alike.
     // WM_NCCREATE stores the window handle in hwnd_.
-    if (CreateWindowExW(0, kMainClassName, kMainCaption, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
-                        frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
+    if (CreateWindowExW(0, kMainClassName, kMainCaptionW, kMainStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                        Scale(kClientWidth, dpi), Scale(kClientHeight, dpi), nullptr, nullptr,
                         instance, this) == nullptr) {
         ThrowLastError();
     }
@@ -176,7 +177,14 @@ void frmMain::Show(int nCmdShow) {
     ShowWindow(hwnd_, nCmdShow);
     UpdateWindow(hwnd_);
     // A show state that does not activate would leave the run waiting for ever; start it anyway.
-    if (!activated_ && GetActiveWindow() != hwnd_) {
+    if (GetActiveWindow() != hwnd_) {
+        StartRunOnce();
+    }
+}
+
+void frmMain::StartRunOnce() {
+    // Posted, so that the window is painted before the run blocks it.
+    if (!activated_) {
         activated_ = true;
         PostMessageW(hwnd_, kMsgFormActivate, 0, 0);
     }
@@ -222,13 +230,13 @@ void frmMain::SetStatusText(const std::string& sText) {
 }
 
 void frmMain::SetProgressMin(float fMin) {
-    CheckNumber(fMin);
+    RejectNaN(fMin);
     min_ = fMin;
     ApplyRange();
 }
 
 void frmMain::SetProgressMax(float fMax) {
-    CheckNumber(fMax);
+    RejectNaN(fMax);
     max_ = fMax;
     ApplyRange();
 }
@@ -236,7 +244,7 @@ void frmMain::SetProgressMax(float fMax) {
 void frmMain::SetProgressValue(float fValue) {
     // Written so that NaN fails as well.
     if (!(fValue >= min_ && fValue <= max_)) {
-        throw RunError(kErrInvalidPropertyValue, "Invalid property value");
+        ThrowInvalidPropertyValue();
     }
     value_ = fValue;
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(ToBarUnits(value_)), 0);
@@ -288,9 +296,8 @@ LRESULT CALLBACK frmMain::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPA
 LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE && !activated_ && IsWindowVisible(hwnd_) != FALSE) {
-                activated_ = true;
-                PostMessageW(hwnd_, kMsgFormActivate, 0, 0);
+            if (LOWORD(wParam) != WA_INACTIVE && IsWindowVisible(hwnd_) != FALSE) {
+                StartRunOnce();
             }
             break;
         case kMsgFormActivate:

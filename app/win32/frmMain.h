@@ -11,7 +11,6 @@
 
 namespace vorn::win32 {
 
-inline constexpr const wchar_t* kMainCaption = L"VornArchive Document Fetcher";
 inline constexpr const wchar_t* kMainClassName = L"VornDocumentFetcher.frmMain";
 
 // Layout at 96 dots per inch; everything scales with the screen's DPI.
@@ -62,6 +61,8 @@ private:
     std::string GetVornArchiveImage();
 
     void Form_Activate();
+    // Posts the run's start once, at the first activation after showing (or at Show).
+    void StartRunOnce();
 
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -2,7 +2,10 @@
 #include "core/win32/Win32Text.h"
 
 #include <climits>
+#include <cstdint>
 #include <stdexcept>
+
+#include "core/ErrorReport.h"
 
 namespace vorn::win32 {
 namespace {
@@ -114,5 +117,11 @@ LastError TakeLastError() {
     const DWORD code = GetLastError();
     return {code, SystemErrorText(code)};
 }
+
+void ThrowRunError(const LastError& error) {
+    throw RunError(static_cast<std::int32_t>(error.code), error.text);
+}
+
+void ThrowLastError() { ThrowRunError(TakeLastError()); }
 
 }  // namespace vorn::win32

@@ -37,4 +37,9 @@ struct LastError {
 };
 LastError TakeLastError();
 
+// The failure thrown as RunError: its code as the number, the system's description.
+[[noreturn]] void ThrowRunError(const LastError& error);
+// GetLastError() read at once and thrown as RunError: for a W call that has just failed.
+[[noreturn]] void ThrowLastError();
+
 }  // namespace vorn::win32

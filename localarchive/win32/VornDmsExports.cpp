@@ -11,8 +11,10 @@
 #include <type_traits>
 
 #include "archive/VornLibrary.h"
+#include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
+#include "core/win32/WindowSearch.h"
 #include "localarchive/LocalArchive.h"
 
 namespace {
@@ -31,32 +33,6 @@ std::filesystem::path OwnFolder() {
     return path.empty() ? std::filesystem::path{} : std::filesystem::path(path).parent_path();
 }
 
-constexpr std::wstring_view kFetcherCaption = L"VornArchive Document Fetcher";
-
-struct WindowSearch {
-    DWORD process = 0;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindFetcherWindow(HWND hwnd, LPARAM lParam) {
-    // EnumWindows hands back ReadFetcherWindow's search.
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
-    auto& search = *reinterpret_cast<WindowSearch*>(lParam);
-    DWORD process = 0;
-    GetWindowThreadProcessId(hwnd, &process);
-    if (process != search.process) {
-        return TRUE;
-    }
-    std::wstring caption(kFetcherCaption.size() + 2, L'\0');
-    const int length = GetWindowTextW(hwnd, caption.data(), static_cast<int>(caption.size()));
-    if (std::wstring_view(caption.data(), static_cast<std::size_t>(std::max(length, 0))) !=
-        kFetcherCaption) {
-        return TRUE;
-    }
-    search.found = hwnd;
-    return FALSE;
-}
-
 std::string WindowText(HWND hwnd) {
     std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd)) + 1, L'\0');
     const int length = GetWindowTextW(hwnd, text.data(), static_cast<int>(text.size()));
@@ -66,17 +42,17 @@ std::string WindowText(HWND hwnd) {
 
 // The calling process's fetcher window: its status label and progress position.
 vorn::local::WindowState ReadFetcherWindow() {
-    WindowSearch search{GetCurrentProcessId(), nullptr};
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): EnumWindows passes it back
-    EnumWindows(FindFetcherWindow, reinterpret_cast<LPARAM>(&search));
+    HWND fetcher = vorn::win32::FindTopLevel(GetCurrentProcessId(), [](HWND window) {
+        return vorn::win32::CaptionOf(window) == vorn::kMainCaptionW;
+    });
     vorn::local::WindowState state;
-    if (search.found == nullptr) {
+    if (fetcher == nullptr) {
         return state;
     }
-    if (HWND label = FindWindowExW(search.found, nullptr, L"Static", nullptr); label != nullptr) {
+    if (HWND label = FindWindowExW(fetcher, nullptr, L"Static", nullptr); label != nullptr) {
         state.status = WindowText(label);
     }
-    if (HWND bar = FindWindowExW(search.found, nullptr, PROGRESS_CLASSW, nullptr); bar != nullptr) {
+    if (HWND bar = FindWindowExW(fetcher, nullptr, PROGRESS_CLASSW, nullptr); bar != nullptr) {
         state.progress = std::to_string(SendMessageW(bar, PBM_GETPOS, 0, 0));
     }
     return state;

@@ -28,6 +28,9 @@ import time
 from pathlib import Path
 from typing import Optional, Union
 
+sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts" / "lib"))
+from call_log import calls as log_calls, unescape  # noqa: E402
+
 PASSWORD = "Pw-S3ntinel-ä7"
 # The password's distinctive part: a leak of any form of it shows this much.
 PASSWORD_MARK = "s3ntinel"
@@ -603,11 +606,6 @@ def tsv(rows: list[tuple[str, ...]]) -> bytes:
     return "".join("\t".join(row) + "\n" for row in rows).encode()
 
 
-def unescape(text: str) -> str:
-    names = {"\\": "\\", "t": "\t", "r": "\r", "n": "\n"}
-    return re.sub(r"\\(.)", lambda m: names.get(m[1], m[0]), text)
-
-
 def snapshot(folder: Path, skip: set[str]) -> dict[str, tuple]:
     """Every file and folder outside the skipped top-level entries: bytes and time stamp."""
     seen = {}
@@ -745,10 +743,16 @@ class WineDidNotStart(Exception):
     """Wine neither ended nor let the launcher say a word: the run never began."""
 
 
-def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result:
-    subs = prepare(case, folder, tools)
-    skip = {case.temp_name, "out"}
-    before = snapshot(folder, skip)
+@dataclasses.dataclass
+class Launched:
+    output: str  # e2e_launch's report
+    errors: str  # Wine's own words
+    seconds: float
+    ended: bool  # Wine ended within the time allowed
+
+
+def launch(case: Case, folder: Path, tools: Tools, subs: dict[str, str], attempt: int) -> Launched:
+    """Runs the program through e2e_launch, which answers its boxes."""
     answers = []
     for box in case.boxes:
         answers += ["--answer", case.answer if box.question else "OK"]
@@ -761,7 +765,7 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
                "--cwd", win(folder), *answers,
                win(folder / "VornDocumentFetcher.exe"), win(folder / "args.txt")]
     started = time.monotonic()
-    problems: list[str] = []
+    ended = True
     try:
         ran = subprocess.run(command, stdin=subprocess.DEVNULL, capture_output=True,
                              timeout=tools.timeout_ms / 1000 + 30)
@@ -773,26 +777,28 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
         if not output.strip() and not (folder / "out" / "calls.tsv").exists():
             raise WineDidNotStart() from expired
         errors = "wine did not end"
-        problems.append("wine did not end")
+        ended = False
     seconds = time.monotonic() - started
     # Wine refusing to create the program's process at all (an internal error under load) is
     # not something the program did: nothing of it has run yet.
     if "e2e_launch: cannot start" in output and not (folder / "out" / "calls.tsv").exists():
         raise WineDidNotStart()
-    boxes, other = parse_launcher(output)
+    return Launched(output, errors, seconds, ended)
 
-    # The end of the program and of whatever it started.
+
+def check_end(case: Case, other: list[str]) -> list[str]:
+    """The end of the program and of whatever it started."""
+    problems = []
     if f"EXIT: {case.exit_code}" not in other:
         problems.append(f"the program did not exit with {case.exit_code}: {other!r}")
     if "JOB: done" not in other:
         problems.append(f"processes of the run were left: {other!r}")
-    problems += check_boxes(case, boxes)
+    return problems
 
-    log_path = folder / "out" / "calls.tsv"
-    log_text = log_path.read_text("utf-8", "replace") if log_path.exists() else ""
-    calls = [[unescape(f) for f in line.split("\t")] for line in log_text.splitlines()]
-    if case.short_temp:
-        problems += take_short_temp(calls, subs)
+
+def check_calls(case: Case, calls: list[list[str]], subs: dict[str, str]) -> list[str]:
+    """The library calls: no call after a crash, the trace, the arguments named in the case."""
+    problems = []
     # A crashing call is logged as it comes in; no call may follow it.
     crashes = [c[1] for c in calls if len(c) > 2 and c[2] == "crash"]
     if crashes != ([case.crashed_in] if case.crashed_in else []) or (
@@ -812,7 +818,13 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
         if actual != expected:
             problems.append(f"{fn} call {occurrence + 1} argument {index + 1}: {actual!r}, "
                             f"expected {expected!r}")
+    return problems
 
+
+def check_viewers(case: Case, folder: Path,
+                  subs: dict[str, str]) -> tuple[list[str], list[list[str]]]:
+    """The viewers' command lines and show flags; also the records read, for the leak check."""
+    problems = []
     records = sorted((folder / "out" / "viewers").glob("*.txt"))
     viewers = [r.read_text("utf-8").split("\n", 1) for r in records]
     want_viewers = [f'"{subs["prg"]}" {v.format(**subs)}' for v in case.viewers]
@@ -822,27 +834,58 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     for v in viewers:
         if v[0] != "show=1 flags=1":
             problems.append(f"a viewer was started with {v[0]!r}, expected show=1 flags=1")
+    return problems, viewers
 
+
+def check_temp(case: Case, folder: Path) -> tuple[list[str], dict[str, bytes]]:
+    """The files left in TEMP, by name and content; also the files, for the leak check."""
     temp = folder / case.temp_name
     left = {p.name: p.read_bytes() for p in temp.iterdir()}
-    if left != case.files:
-        problems.append(f"TEMP holds {sorted(left)}, expected {sorted(case.files)}"
-                        if sorted(left) != sorted(case.files) else "TEMP files differ in content")
+    if left == case.files:
+        return [], left
+    return ([f"TEMP holds {sorted(left)}, expected {sorted(case.files)}"
+             if sorted(left) != sorted(case.files) else "TEMP files differ in content"], left)
 
-    after = snapshot(folder, skip)
+
+def check_untouched(before: dict[str, tuple], after: dict[str, tuple]) -> list[str]:
+    """Nothing outside TEMP written, the two settings files least of all."""
+    problems = []
     for name in ("VornDocumentFetcher.ini", "vorndmsclntlib.ini"):
         if before.get(name) != after.get(name):
             problems.append(f"{name} changed")
     changed = sorted(k for k in before.keys() | after.keys() if before.get(k) != after.get(k))
     if changed:
         problems.append(f"written outside TEMP: {changed}")
+    return problems
 
-    seen = "\n".join([output, errors, log_text, *[v[-1] for v in viewers], *left])
+
+def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result:
+    subs = prepare(case, folder, tools)
+    skip = {case.temp_name, "out"}
+    before = snapshot(folder, skip)
+    ran = launch(case, folder, tools, subs, attempt)
+    problems = [] if ran.ended else ["wine did not end"]
+    boxes, other = parse_launcher(ran.output)
+    problems += check_end(case, other)
+    problems += check_boxes(case, boxes)
+
+    log_path = folder / "out" / "calls.tsv"
+    log_text = log_path.read_text("utf-8", "replace") if log_path.exists() else ""
+    calls = log_calls(log_text.splitlines())
+    if case.short_temp:
+        problems += take_short_temp(calls, subs)
+    problems += check_calls(case, calls, subs)
+    viewer_problems, viewers = check_viewers(case, folder, subs)
+    temp_problems, left = check_temp(case, folder)
+    problems += viewer_problems + temp_problems
+    problems += check_untouched(before, snapshot(folder, skip))
+
+    seen = "\n".join([ran.output, ran.errors, log_text, *[v[-1] for v in viewers], *left])
     if PASSWORD_MARK in seen.lower():
         problems.append("the password shows in the run's output")
 
-    details = f"--- e2e_launch\n{output}{errors}--- call log\n{log_text}"
-    return Result(case, problems, seconds, details)
+    details = f"--- e2e_launch\n{ran.output}{ran.errors}--- call log\n{log_text}"
+    return Result(case, problems, ran.seconds, details)
 
 
 def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:

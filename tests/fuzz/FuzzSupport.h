@@ -1,6 +1,7 @@
 // Small helpers shared by the fuzz targets: property checks that abort, and input splitting.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -84,6 +85,15 @@ inline bool IsErrorReport(std::string_view text, std::string_view function) {
         return false;
     }
     return !Contains(text.substr(kDescription.size()), "\r\n");
+}
+
+// The name test as the rules state it, written apart from the product's: ASCII letters, digits
+// and the underscore only; "" passes.
+inline bool PassesNameTest(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+               c == '_';
+    });
 }
 
 }  // namespace vorn::fuzz

@@ -42,6 +42,7 @@ namespace {
 using vorn::VornFn;
 using vorn::fuzz::Contains;
 using vorn::fuzz::Fail;
+using vorn::fuzz::PassesNameTest;
 using vorn::fuzz::Require;
 
 // DEL is scrubbed from every byte the input supplies, so only the launch's password holds it.
@@ -263,14 +264,6 @@ private:
     std::size_t left_ = 0;
     Answer current_;
 };
-
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool PassesNameTest(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsNameCharacter);
-}
 
 // Texts kept end to end in one buffer: a list of tens of thousands of ids then costs a few
 // reallocations instead of an allocation per id.

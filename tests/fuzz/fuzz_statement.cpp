@@ -3,7 +3,6 @@
 //
 // Input: the archive name, a NUL, then the query (up to a further NUL). Without a NUL the whole
 // input is the query and the archive is FACT.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,16 +16,9 @@
 
 namespace {
 
+using vorn::fuzz::PassesNameTest;
 using vorn::fuzz::Require;
 using Pairs = std::vector<std::pair<std::string, std::string>>;
-
-bool IsNameCharacter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-}
-
-bool PassesNameTest(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), IsNameCharacter);
-}
 
 // What the query asks for, worked out from the query rules alone; empty for a malformed list.
 Pairs MeantPairs(std::string_view query) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "fetch/SearchStatement.h"
+#include "localarchive/TextFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace vorn::local {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/Cp1252.h"
 #include "tests/support/FakePlatform.h"
 
 namespace vorn::test {

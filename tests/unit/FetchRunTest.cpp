@@ -617,8 +617,9 @@ TEST(FetchRun, PasswordGoesToTheLogOnOnly) {
     }
 }
 
-// Each closing call is made only after its own text has been shown: set, then repainted.
-TEST(FetchRun, EachCloseCallFollowsItsOwnStatusText) {
+// Every status text is repainted at once, before the run goes on; each closing call is made only
+// after its own text has been shown that way.
+TEST(FetchRun, EachStatusTextIsRepaintedAndEachCloseCallFollowsItsOwn) {
     struct Row {
         const char* name;
         std::function<void(Harness&)> setup;
@@ -648,6 +649,10 @@ TEST(FetchRun, EachCloseCallFollowsItsOwnStatusText) {
         const auto& events = h.timeline.events;
         std::size_t seen = 0;
         for (std::size_t i = 0; i < events.size(); ++i) {
+            if (events[i].starts_with("status:")) {
+                ASSERT_LT(i + 1, events.size()) << events[i];
+                EXPECT_EQ(events[i + 1], "repaint") << events[i] << " at " << i;
+            }
             for (const auto& [call, text] : textOf) {
                 if (!events[i].starts_with(call)) {
                     continue;

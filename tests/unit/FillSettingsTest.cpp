@@ -63,6 +63,8 @@ TEST(FillSettings, SwitchesAreRecognisedOnlyInTheirExactForm) {
         {"/HST x", &LaunchSettings::sHost, "x"},
         {"/HST", &LaunchSettings::sHost, ""},
         {"/HST     ", &LaunchSettings::sHost, ""},
+        {"/HST  /PRT 4711", &LaunchSettings::sHost, ""},
+        {"/HST  /PRT 4711", &LaunchSettings::sPort, "4711"},
         {"/HSTsrv1", &LaunchSettings::sHost, ""},
         {"/HST:srv1", &LaunchSettings::sHost, ""},
         {"/HST\tsrv1", &LaunchSettings::sHost, ""},
@@ -87,8 +89,10 @@ TEST(FillSettings, SwitchesAreRecognisedOnlyInTheirExactForm) {
     };
     for (const SwitchCase& c : cases) {
         Launch launch;
-        launch.Fill(c.arguments);
+        const std::string result = launch.Fill(c.arguments);
         EXPECT_EQ(launch.settings.*c.value, c.expected) << "arguments: " << c.arguments;
+        // A switch it cannot use is passed over, never a failure of the procedure.
+        EXPECT_FALSE(result.starts_with("Function: ")) << "arguments: " << c.arguments;
     }
 }
 

@@ -21,9 +21,8 @@ using test::Timeline;
 
 const std::string kViewer = "C:\\Tools\\view.exe";
 
-// A growing list: element 0 unused.
 std::vector<std::string> Downloaded(int n) {
-    std::vector<std::string> files(1);
+    std::vector<std::string> files;
     for (int i = 1; i <= n; ++i) {
         files.push_back("C:\\Temp\\VORN_" + std::to_string(i) + ".tif");
     }
@@ -32,7 +31,7 @@ std::vector<std::string> Downloaded(int n) {
 
 std::vector<std::string> CommandLines(const std::vector<std::string>& files, std::size_t count) {
     std::vector<std::string> lines;
-    for (std::size_t i = 1; i <= count; ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         lines.push_back(ViewerCommandLine(kViewer, files.at(i)));
     }
     return lines;
@@ -111,8 +110,8 @@ TEST(HandOffToViewer, FailedStartStopsTheLaterStarts) {
     EXPECT_EQ(desktop.started, CommandLines(files, 1));
     EXPECT_EQ(timeline.events,
               (std::vector<std::string>{"message:3" + kQuestionTail,
-                                        "start:" + ViewerCommandLine(kViewer, files.at(1)),
-                                        "start:" + ViewerCommandLine(kViewer, files.at(2))}));
+                                        "start:" + ViewerCommandLine(kViewer, files.at(0)),
+                                        "start:" + ViewerCommandLine(kViewer, files.at(1))}));
 }
 
 TEST(HandOffToViewer, FailedStartOfTheOnlyFileIsThrown) {

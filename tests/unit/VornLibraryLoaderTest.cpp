@@ -1,6 +1,8 @@
 // The portable Windows-1252 conversion and the loader with no module source installed.
 #include "archive/VornLibrary.h"
 
+#include "core/Cp1252.h"
+
 #include <gtest/gtest.h>
 
 #include <string>

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "archive/VornLibrary.h"
+#include "core/Cp1252.h"
 #include "tests/support/FakeExportTable.h"
 
 namespace vorn {
@@ -310,6 +311,7 @@ TEST_F(ArchiveTest, TextOperationsReadTheReplyUpToItsNul) {
         {"positive result", Replies("x\ty", 5), "x\ty", "x\ty"},
         {"negative result with text", Replies("text", -1), "", ""},
         {"NUL first", Replies(""), "", ""},
+        {"NUL inside", Replies(std::string("ab\0cd", 5)), "ab", "ab"},
         {"ANSI bytes", Replies("\xE9t\xE9 \x80"), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC",
          "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
         {"NUL in the last byte", Replies(std::string(kReplyLength - 1, 'x')),
@@ -343,6 +345,8 @@ TEST_F(ArchiveTest, ConnectConvertsThePortAndStartsOnlyAfterASuccessfulSetConnec
         {"8080", 0, 0, 0, {set("#8080"), start}},
         {" 80 ", 0, 0, 0, {set("#80"), start}},
         {"\t80\t", 0, 0, 0, {set("#80"), start}},
+        {"+8080", 0, 0, 0, {set("#8080"), start}},
+        {" +2147483647", 0, 0, 0, {set("#2147483647"), start}},
         {"2147483647", 0, 0, 0, {set("#2147483647"), start}},
         {"-2147483648", 0, 0, 0, {set("#-2147483648"), start}},
         {"80", -3, 0, -3, {set("#80")}},

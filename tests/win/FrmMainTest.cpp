@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/win32/Resources.h"
@@ -158,6 +159,41 @@ TEST_F(FrmMain, WindowAtStart) {
     EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICON), 0);
     EXPECT_NE(GetClassLongPtrW(hwnd, GCLP_HICONSM), 0);
     EXPECT_TRUE(Desktop().messages.empty());
+}
+
+// Moved to a screen of another DPI, the window takes the place the system suggests and lays
+// itself out again at the new DPI. The wParam's two halves differ here (the system sends them
+// equal) so that mixing them up shows: the layout follows the high word, the vertical DPI.
+TEST_F(FrmMain, DpiChangeTakesTheSuggestedPlaceAndLaysOutAtTheNewDpi) {
+    frmMain form(Desktop(), "");
+    HWND hwnd = form.Handle();
+    ASSERT_NE(hwnd, nullptr);
+    // Kept small enough to fit the test screen, which bounds a top-level window's size.
+    const int newDpi = ScreenDpi() + 24;
+    const auto twipsAt = [newDpi](int twips) {
+        return static_cast<int>(std::lround(twips * newDpi / 1440.0));
+    };
+    RECT suggested{10, 20, 10 + 700, 20 + 150};
+    const WPARAM dpis = MAKEWPARAM(static_cast<WORD>(2 * newDpi), static_cast<WORD>(newDpi));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the message's RECT pointer
+    EXPECT_EQ(SendMessageW(hwnd, WM_DPICHANGED, dpis, reinterpret_cast<LPARAM>(&suggested)), 0);
+
+    RECT window{};
+    GetWindowRect(hwnd, &window);
+    EXPECT_EQ(window.left, suggested.left);
+    EXPECT_EQ(window.top, suggested.top);
+    RECT client{};
+    GetClientRect(hwnd, &client);
+    EXPECT_EQ(client.right, twipsAt(8055));
+    EXPECT_EQ(client.bottom, twipsAt(780));
+    for (const auto& [control, top] :
+         {std::pair{form.LabelHandle(), 120}, std::pair{form.BarHandle(), 360}}) {
+        const RECT rect = ChildRect(control);
+        EXPECT_EQ(rect.left, twipsAt(120));
+        EXPECT_EQ(rect.top, twipsAt(top));
+        EXPECT_EQ(rect.right - rect.left, twipsAt(7815));
+        EXPECT_EQ(rect.bottom - rect.top, twipsAt(255));
+    }
 }
 
 // The resources object is linked into this program as into VornDocumentFetcher.exe.

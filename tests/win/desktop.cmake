@@ -20,7 +20,7 @@ vorn_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
 # Faults with a library call marked in progress, for the crash reporter's tests.
 vorn_tool(crash_probe ${CMAKE_CURRENT_LIST_DIR}/fixtures/crash_probe.cpp)
-target_link_libraries(crash_probe PRIVATE vorn_win32)
+target_link_libraries(crash_probe PRIVATE vorn_app_win32)
 
 # win_tests finds these beside itself; msgbox_answer is built in tools/ and copied in, again
 # whenever it is rebuilt.

@@ -7,7 +7,8 @@
 set -euo pipefail
 action="$1" prefix="$2"
 shift 2
-. "$(dirname "$0")/../../scripts/wine-prefix.sh"
+# shellcheck source=scripts/lib/wine-prefix.sh
+. "$(dirname "$0")/../../scripts/lib/wine-prefix.sh"
 
 case "$action" in
   setup) vorn_wine_prefix "$prefix" "$1" ;;

@@ -10,8 +10,8 @@
 set -euo pipefail
 tools="$1" marker="$2" exe="$3" work="$4" dpi="$5" arguments="$6" prompt="$7"
 
-# shellcheck source=scripts/wine-prefix.sh
-. "$(dirname "$0")/../../scripts/wine-prefix.sh"
+# shellcheck source=scripts/lib/wine-prefix.sh
+. "$(dirname "$0")/../../scripts/lib/wine-prefix.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"

@@ -7,7 +7,7 @@ packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip python3 git
-          libbenchmark-dev hyperfine time wixl msitools osslsigncode openssl)
+          libbenchmark-dev hyperfine time wixl msitools faketime osslsigncode openssl shellcheck)
 
 missing=()
 for p in "${packages[@]}"; do

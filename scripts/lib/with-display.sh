@@ -7,6 +7,10 @@
 #
 # Wine must meet the display from its very first process: services started without one leave
 # every later message box failing.
+#
+# The one way a script gets its display: it runs itself again through this, unless the display
+# was made for it already (VORN_DISPLAY_OF names the command it was made for):
+#   [ "${VORN_DISPLAY_OF:-}" = "$0" ] || exec scripts/lib/with-display.sh [-s ...] [-n] "$0" "$@"
 set -euo pipefail
 screen=1280x1024 fresh=""
 while getopts "s:n" option; do
@@ -17,6 +21,7 @@ while getopts "s:n" option; do
   esac
 done
 shift $((OPTIND - 1))
+export VORN_DISPLAY_OF="$1"
 if [ -n "${DISPLAY:-}" ] && [ -z "$fresh" ]; then
   exec "$@"
 fi

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs the cross-built test trees under Wine, in one prefix with a persistent wine server.
-# Expects a display (scripts/with-display.sh provides one) and the trees already built.
-# Usage: scripts/wine-tests.sh PRESET...   (win32, win64: the trees build/PRESET)
+# Expects a display (scripts/lib/with-display.sh provides one) and the trees already built.
+# Usage: scripts/lib/wine-tests.sh PRESET...   (win32, win64: the trees build/PRESET)
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 # The trees share one prefix, build/wineprefix; the 144 dpi tests make their own in each tree.
-. scripts/wine-env.sh build
+. scripts/lib/wine-prefix.sh
+vorn_wine_prefix "$PWD/build/wineprefix"
 
 # The tests of a tree's last CTest run that failed at first and then passed, one per line.
 passed_on_retry() {
@@ -30,6 +31,7 @@ summary() {
     [ -n "$tests" ] || continue
     [ -n "$found" ] || echo "== Wine tests that passed only on their second try:"
     found=1
+    # shellcheck disable=SC2001 # a prefix on every line
     sed "s/^/  $preset: /" <<<"$tests"
   done
 }

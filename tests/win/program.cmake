@@ -8,7 +8,7 @@ target_link_libraries(win_tests PRIVATE vorn_resources)
 # Named apart from vorndmsclntlib.dll; run_program.sh copies it beside the program as that.
 add_library(marker_vornlib SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/marker_vornlib.cpp)
 set_target_properties(marker_vornlib PROPERTIES PREFIX "")
-target_link_libraries(marker_vornlib PRIVATE vorn_win32_support)
+target_link_libraries(marker_vornlib PRIVATE vorn_core_win32)
 vorn_warnings(marker_vornlib)
 
 add_custom_target(window_test_tools ALL
