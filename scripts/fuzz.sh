@@ -11,8 +11,9 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
 # The kept corpus under tests/fuzz stays as it is: the runs work on scratch copies only.
-# Every kept input is replayed first. Seeds named slow-* (listings of some 32768 lines, a quarter
-# of a second each) are replayed only: mutating them would leave little time for anything else.
+# Every kept input is replayed first. Seeds named slow-* (listings of some 32768 lines, once a
+# quarter of a second each, some 50 to 180 ms now) are replayed only: in a one-minute run,
+# mutating them would still leave little time for anything else.
 scratch=build/fuzz/scratch
 rm -rf "$scratch"
 status=0
