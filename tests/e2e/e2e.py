@@ -1040,6 +1040,9 @@ def main() -> int:
         if not args.locale or not args.in_locale:
             parser.error("codepage needs --locale and --in-locale")
         code_page = locale_code_page(args.locale)
+        # A locale that is not generated stops here, once, with the script's own words.
+        if subprocess.run([str(args.in_locale), args.locale, "true"]).returncode != 0:
+            return 1
         tools = dataclasses.replace(tools, code_page=code_page,
                                     wine=(str(args.in_locale), args.locale, "wine"))
         cases = codepage_cases(SCRIPTS[code_page])
