@@ -864,6 +864,14 @@ def take_short_temp(calls: list[list[str]], subs: dict[str, str]) -> list[str]:
     return problems
 
 
+def check_code_page(tools: Tools, other: list[str]) -> list[str]:
+    """The launcher's system code page, which the program shares: a run meant for another code
+    page never passes in 1252."""
+    if f"CODE PAGE: {tools.code_page}" in other:
+        return []
+    return [f"the run's system code page is not {tools.code_page}: {other!r}"]
+
+
 class WineDidNotStart(Exception):
     """Wine neither ended nor let the launcher say a word: the run never began."""
 
@@ -904,8 +912,7 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
         raise WineDidNotStart()
     boxes, other = parse_launcher(output)
 
-    if f"CODE PAGE: {tools.code_page}" not in other:
-        problems.append(f"the run's system code page is not {tools.code_page}: {other!r}")
+    problems += check_code_page(tools, other)
     # The end of the program and of whatever it started.
     if f"EXIT: {case.exit_code}" not in other:
         problems.append(f"the program did not exit with {case.exit_code}: {other!r}")
