@@ -7,5 +7,6 @@ if [ $# -lt 2 ]; then
   sed -n '4p' "$0" >&2
   exit 2
 fi
+# shellcheck source=scripts/wine-prefix.sh
 . "$(dirname "${BASH_SOURCE[0]}")/wine-prefix.sh"
 vorn_in_locale "$@"

@@ -22,6 +22,7 @@ while read -r name _; do
   [ -n "$name" ] && [ "${name:0:1}" != "#" ] && wanted_locales+=("$name")
 done <"$(dirname "$0")/../tests/wine-locales.txt"
 # vorn_locale_generated: the one check of a generated locale, shared with the Wine harness.
+# shellcheck source=scripts/wine-prefix.sh
 . "$(dirname "$0")/wine-prefix.sh"
 missing_locales=()
 for l in "${wanted_locales[@]}"; do
