@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${FUZZ_SECONDS:-60}}"
-targets=(fuzz_settings fuzz_statement fuzz_fetch)
+targets=(fuzz_settings fuzz_settings_file fuzz_statement fuzz_fetch)
 
 scripts/install-deps.sh
 cmake --preset fuzz >/dev/null

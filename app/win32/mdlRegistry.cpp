@@ -1,4 +1,4 @@
-// ReadIniString: texts cross to the profile reader in the ANSI code page and come back as UTF-8.
+// ReadIniString: the file's encoding picks the reader; every value comes back as UTF-8.
 #include "app/win32/mdlRegistry.h"
 
 #include <windows.h>
@@ -6,13 +6,15 @@
 #include <optional>
 #include <string_view>
 
+#include "app/SettingsFile.h"
+#include "core/win32/Handles.h"
 #include "core/win32/Win32Text.h"
 
 namespace vorn::mdlRegistry {
 namespace {
 
-// A longer value comes back cut to one byte less, the reader's NUL taking the last place.
-constexpr DWORD kBufferLength = 1024;
+using settings::kBufferLength;
+using settings::kValueLimit;
 
 // The file's path as the ANSI reader can be given it: as it stands, else the file's short form,
 // else its folder's short form and the file name (a file that does not exist has no short form
@@ -32,29 +34,120 @@ std::optional<std::string> FileForReader(const std::string& sFile) {
     return win32::PathForAnsi(*folder + sFile.substr(separator));
 }
 
+std::size_t CodePageLength(std::wstring_view wide) {
+    return win32::WideToCodePage(CP_ACP, wide).size();
+}
+
+class Win32Settings final : public settings::SettingsSystem {
+public:
+    std::optional<std::string> FileBytes(const std::string& sFile, std::size_t limit) override {
+        const win32::UniqueHandle file(
+            CreateFileW(win32::Widen(sFile).c_str(), GENERIC_READ,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!file) {
+            return std::nullopt;
+        }
+        LARGE_INTEGER size{};
+        if (GetFileSizeEx(file.get(), &size) == FALSE || size.QuadPart < 0 ||
+            static_cast<unsigned long long>(size.QuadPart) > limit) {
+            return std::nullopt;
+        }
+        // Read to the end, the size and one byte more, so that a file grown meanwhile shows;
+        // never more than one byte past the limit.
+        std::string bytes;
+        std::size_t filled = 0;
+        for (std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;;
+             capacity = limit + 1) {
+            bytes.resize(capacity);
+            DWORD read = 1;
+            while (filled < capacity && read != 0) {
+                if (ReadFile(file.get(), bytes.data() + filled,
+                             static_cast<DWORD>(capacity - filled), &read, nullptr) == FALSE) {
+                    return std::nullopt;
+                }
+                filled += read;
+            }
+            if (read == 0) {
+                break;  // the end of the file
+            }
+            if (capacity > limit) {
+                return std::nullopt;
+            }
+        }
+        bytes.resize(filled);
+        return bytes;
+    }
+
+    std::string AnsiProfileValue(const std::string& sSection, const std::string& sKey,
+                                 const std::string& sFile) override {
+        const std::optional<std::string> readerFile = FileForReader(sFile);
+        if (!readerFile) {
+            return {};
+        }
+        const std::string section = win32::Utf8ToAnsi(sSection);
+        const std::string key = win32::Utf8ToAnsi(sKey);
+        const std::string file = win32::Utf8ToAnsi(*readerFile);
+        std::string buffer(kBufferLength, '\0');
+        // The returned count is not needed: the value ends at the first NUL in any case.
+        GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferLength,
+                                 file.c_str());
+        const std::string_view ansi = std::string_view(buffer).substr(0, buffer.find('\0'));
+        // Wine's reader never leaves half a character at its cut; nothing says Windows' does
+        // not, so the program makes sure.
+        const auto isLead = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
+        return win32::AnsiToUtf8(settings::WithoutSplitCharacter(ansi, isLead));
+    }
+
+    // The wide reader takes the file's own characters; the program's conversion, not the
+    // reader's best fit, then decides what the code page makes of them.
+    std::string WideProfileValue(const std::string& sSection, const std::string& sKey,
+                                 const std::string& sFile) override {
+        const std::wstring section = win32::Widen(sSection);
+        const std::wstring key = win32::Widen(sKey);
+        const std::wstring file = win32::Widen(sFile);
+        std::wstring buffer(kBufferLength, L'\0');
+        GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(), kBufferLength,
+                                 file.c_str());
+        std::wstring_view wide = std::wstring_view(buffer).substr(0, buffer.find(L'\0'));
+        // The buffer's end may have cut a surrogate pair in two: its first half goes too.
+        if (!wide.empty() && IS_HIGH_SURROGATE(wide.back())) {
+            wide.remove_suffix(1);
+        }
+        return CutToCodePage(win32::Narrow(wide), kValueLimit);
+    }
+
+    [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
+                                            std::size_t limit) const override {
+        const std::wstring wide = win32::Widen(sUtf8);
+        if (CodePageLength(wide) <= limit) {
+            return std::string(sUtf8);
+        }
+        std::size_t length = 0;
+        std::size_t end = 0;
+        while (end < wide.size()) {
+            // A surrogate pair is one character and is converted as one.
+            const std::size_t units = (IS_HIGH_SURROGATE(wide[end]) && end + 1 < wide.size() &&
+                                       IS_LOW_SURROGATE(wide[end + 1]))
+                                          ? 2
+                                          : 1;
+            length += CodePageLength(std::wstring_view(wide).substr(end, units));
+            if (length > limit) {
+                break;
+            }
+            end += units;
+        }
+        return win32::Narrow(std::wstring_view(wide).substr(0, end));
+    }
+};
+
 }  // namespace
 
 std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                           const std::string& sFile, const std::string& sDefault) {
     try {
-        const std::optional<std::string> readerFile = FileForReader(sFile);
-        if (!readerFile) {
-            return sDefault;  // as the reader answers for a file that does not exist
-        }
-        const std::string section = win32::Utf8ToAnsi(sSection);
-        const std::string key = win32::Utf8ToAnsi(sKey);
-        const std::string fallback = win32::Utf8ToAnsi(sDefault);
-        const std::string file = win32::Utf8ToAnsi(*readerFile);
-        std::string buffer(kBufferLength, '\0');
-        // The returned count is not needed: the value ends at the first NUL in any case.
-        GetPrivateProfileStringA(section.c_str(), key.c_str(), fallback.c_str(), buffer.data(),
-                                 kBufferLength, file.c_str());
-        const std::string_view ansi = std::string_view(buffer).substr(0, buffer.find('\0'));
-        std::string value = win32::AnsiToUtf8(ansi);
-        if (value.empty()) {
-            return sDefault;
-        }
-        return value;
+        Win32Settings system;
+        return settings::ReadSetting(system, sSection, sKey, sFile, sDefault);
     } catch (...) {
         return {};
     }

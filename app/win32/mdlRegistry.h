@@ -1,4 +1,4 @@
-// mdlRegistry: the settings-file reader over the platform's ANSI profile-string function.
+// mdlRegistry: the settings-file reader, for files in the system code page, UTF-16 or UTF-8.
 #pragma once
 
 #include <string>

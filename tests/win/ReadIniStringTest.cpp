@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/SettingsFile.h"
+#include "core/win32/Handles.h"
 #include "core/win32/Win32Text.h"
 #include "tests/win/TestFiles.h"
 
@@ -92,6 +95,103 @@ TEST_F(ReadIniStringTest, NamesTheCodePageCannotCarryAreReadThroughTheirShortFor
         EXPECT_EQ(ReadIniString("GENERAL", "Host", PathOf(win32::Widen(row.file)), "dflt"),
                   row.host)
             << row.name;
+    }
+}
+
+std::string Utf16File(std::string_view utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t unit : win32::Widen(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// Notepad's four encodings, [GENERAL] on the first line. Read by the ANSI reader, UTF-8 would
+// log on as "HÃ©lÃ¨ne" and UTF-16 would bring "Łukasz" into the code page by best fit. The ANSI
+// file holds what the system code page makes of the text.
+TEST_F(ReadIniStringTest, EveryEncodingAnEditorSavesGivesTheValuesExactly) {
+    const std::string text =
+        "[GENERAL]\r\nUserName=H\xC3\xA9l\xC3\xA8ne\r\nPassword=\xC3\x89t\xC3\xA9-24"
+        "\r\nModule=\xC5\x81ukasz\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+        bool ansi;
+    };
+    const std::vector<Row> rows = {
+        {"UTF-8", text, false},
+        {"UTF-8 with BOM", "\xEF\xBB\xBF" + text, false},
+        {"UTF-16 LE", Utf16File(text), false},
+        {"ANSI", win32::Utf8ToAnsi(text), true},
+    };
+    for (const Row& row : rows) {
+        const std::string file = Write(std::string(row.name) + ".ini", row.bytes);
+        const auto expected = [&](const std::string& value) {
+            return row.ansi ? win32::AnsiToUtf8(win32::Utf8ToAnsi(value)) : value;
+        };
+        EXPECT_EQ(ReadIniString("GENERAL", "UserName", file, ""), expected("H\xC3\xA9l\xC3\xA8ne"))
+            << row.name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Password", file, ""), expected("\xC3\x89t\xC3\xA9-24"))
+            << row.name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Module", file, ""), expected("\xC5\x81ukasz"))
+            << row.name;
+    }
+}
+
+// Nothing past 1 MiB is read, so a huge file costs neither time nor memory; any file up to it,
+// binary or not, is read. A file that cannot be opened counts as absent.
+TEST_F(ReadIniStringTest, OversizedBinaryAndUnreadableFiles) {
+    const std::string head = "[GENERAL]\r\nHost=h\r\n";
+    std::string binary = head;
+    std::uint32_t state = 2463534242U;
+    while (binary.size() < settings::kMaxFileBytes) {
+        state ^= state << 13U;
+        state ^= state >> 17U;
+        state ^= state << 5U;
+        binary += static_cast<char>(state & 0xFFU);
+    }
+    EXPECT_EQ(ReadIniString("GENERAL", "Host", Write("binary.ini", binary), "dflt"), "h");
+    EXPECT_EQ(ReadIniString("GENERAL", "Host", Write("over.ini", binary + ";"), "dflt"), "dflt");
+    const std::string utf8 = head + "; \xC3\xA9" + std::string(settings::kMaxFileBytes, ' ');
+    EXPECT_EQ(ReadIniString("GENERAL", "Host", Write("over-utf8.ini", utf8), "dflt"), "dflt");
+
+    const std::string locked = Write("locked.ini", head);
+    const win32::UniqueHandle holder(CreateFileW(win32::Widen(locked).c_str(), GENERIC_READ, 0,
+                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                 nullptr));
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(ReadIniString("GENERAL", "Host", locked, "dflt"), "dflt");
+}
+
+// In a double-byte code page the cut at 1023 bytes falls inside a character here: that
+// character goes whole, in every encoding. Runs where the system code page is 932.
+TEST_F(ReadIniStringTest, TheCutNeverSplitsADoubleByteCharacter) {
+    if (GetACP() != 932) {
+        GTEST_SKIP() << "needs code page 932 as the system code page";
+    }
+    std::string hyo;  // 表: 0x95 0x5C in Shift-JIS, its trail byte a backslash
+    for (int i = 0; i < 600; ++i) {
+        hyo += "\xE8\xA1\xA8";
+    }
+    std::string expected;
+    for (int i = 0; i < 511; ++i) {
+        expected += "\xE8\xA1\xA8";
+    }
+    const std::string text = "[GENERAL]\r\nHost=" + hyo + "\r\nPort=a" + hyo + "\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Row> rows = {
+        {"ANSI", win32::Utf8ToAnsi(text)},
+        {"UTF-8", text},
+        {"UTF-16 LE", Utf16File(text)},
+    };
+    for (const Row& row : rows) {
+        const std::string file = Write(std::string(row.name) + ".ini", row.bytes);
+        EXPECT_EQ(ReadIniString("GENERAL", "Host", file, ""), expected) << row.name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Port", file, ""), "a" + expected) << row.name;
     }
 }
 
