@@ -137,7 +137,6 @@ class Case:
     # How the fetcher's settings file is saved: "ansi" (the run's code page), "utf-8" or
     # "utf-8-sig" (with a byte-order mark), as Notepad offers them.
     settings_encoding: str = "ansi"
-    skip: str = ""  # why the case cannot run on this build; reported, never counted as passed
 
 
 def fetcher_ini(**changes: str) -> dict[str, str]:
@@ -454,11 +453,6 @@ def script_documents() -> None:
 
 script_documents()
 
-# Empty once the settings file is read in UTF-8 too. Wine's profile reader takes a UTF-8 byte-order
-# mark where Windows' does not: the case with the mark would pass here without that reading.
-NEEDS_UTF8_READER = "needs the settings file read as UTF-8 (this build reads it as ANSI only)"
-
-
 def codepage_cases(script: Script) -> list[Case]:
     files = {f"VORN_{d}.tif": content(d) for d in script.data_ids}
     viewers = [rf"{{temp}}\VORN_{d}.tif" for d in script.data_ids]
@@ -476,9 +470,11 @@ def codepage_cases(script: Script) -> list[Case]:
         fetcher_ini=fetcher_ini(UserName=script.user), temp_name=script.temp,
         folder_suffix=" " + script.folder)
     cases = [Case(f"{script.code_page}: two files, settings file in the code page", **found)]
+    # Notepad's UTF-8, with and without the mark. Wine's profile reader would take the file with
+    # the mark where Windows' does not: a pass here does not show that reading for Windows.
     for encoding, saved in [("utf-8", "UTF-8"), ("utf-8-sig", "UTF-8 with BOM")]:
         cases.append(Case(f"{script.code_page}: two files, settings file in {saved}", **found,
-                          settings_encoding=encoding, skip=NEEDS_UTF8_READER))
+                          settings_encoding=encoding))
     cases += [
         # The notice's accents are beyond 1251 and 932: only a wide box shows them.
         Case(f"{script.code_page}: nothing found",
@@ -978,8 +974,6 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
 
 
 def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
-    if case.skip:
-        return Result(case, [], 0.0, f"skipped: {case.skip}")
     # Under a loaded machine Wine now and then fails to start a run at all; such a run tells
     # nothing about the program, so it is tried again in a fresh folder.
     for attempt in (1, 2, 3):
@@ -1008,9 +1002,6 @@ def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
         results = list(pool.map(lambda cf: guarded_run(cf[0], cf[1], tools), zip(cases, folders)))
     failed = [r for r in results if r.problems]
     for r in results:
-        if r.case.skip:
-            print(f"SKIP {r.case.name}: {r.case.skip}")
-            continue
         print(f"{'FAIL' if r.problems else 'ok  '} {r.case.name} ({r.seconds:.1f} s)")
     for r in results if verbose else failed:
         print(f"\n=== {'FAIL' if r.problems else 'ok'}: {r.case.name}")
@@ -1018,9 +1009,7 @@ def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
             print(f"  {p}")
         print(r.details)
     total = time.monotonic() - started
-    skipped = sum(1 for r in results if r.case.skip)
-    print(f"\n{title}: {len(results) - skipped} runs, {len(failed)} failed, {skipped} skipped, "
-          f"{total:.0f} s")
+    print(f"\n{title}: {len(results)} runs, {len(failed)} failed, {total:.0f} s")
     return not failed
 
 
