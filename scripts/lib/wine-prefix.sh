@@ -6,6 +6,10 @@
 #                                 screen's dots per inch set when given, background services up
 #   vorn_wine_stop                stops the prefix's server and whatever still runs in it
 #   vorn_windows_path PATH        the name Wine's programs know a Unix path by (drive Z:)
+#   vorn_locale_generated LOCALE  whether the system has LOCALE (e.g. ru_RU.UTF-8) generated
+#   vorn_in_locale LOCALE CMD...  runs CMD with LOCALE for itself and every Wine process it
+#                                 starts (their ANSI code page), failing when LOCALE is not
+#                                 generated
 #
 # Wine's own processes get no terminal and no output pipe: started from a CTest test, they would
 # hold on to its output and keep CTest waiting for the end of it.
@@ -50,6 +54,27 @@ vorn_wine_prefix() {
   fi
   # The background services start now, not from a later process whose output is waited on.
   wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+}
+
+# locale -a lists ru_RU.UTF-8 as ru_RU.utf8.
+vorn_locale_generated() {
+  local codeset="${1#*.}"
+  codeset="${codeset,,}"
+  locale -a 2>/dev/null | grep -qxF "${1%%.*}.${codeset//-/}"
+}
+
+# Wine takes a process's ANSI code page and its file-name mapping from the process's own Unix
+# locale, whatever the prefix's server was started under. A locale that is not generated would
+# leave glibc in C, where Wine cannot name a file beyond ASCII: a test run under it would pass
+# in the wrong code page or fail for the wrong reason, so it stops here instead.
+vorn_in_locale() {
+  local wanted="$1"
+  shift
+  if ! vorn_locale_generated "$wanted"; then
+    echo "The locale $wanted is not generated; scripts/lib/install-deps.sh generates it." >&2
+    return 1
+  fi
+  LC_ALL="$wanted" "$@"
 }
 
 # Relative paths are taken from the current folder, as a Unix program would.

@@ -7,11 +7,17 @@
                          the files left in TEMP, and the end of every process.
   e2e.py [paths] sweep   every library function made to fail in every way the local library
                          can, on a run that would otherwise download two files.
+  e2e.py [paths] --locale LOCALE --in-locale SCRIPT codepage
+                         runs in the system code page of a generated Unix locale (its line in
+                         tests/wine-locales.txt), started through SCRIPT (scripts/lib/in-locale.sh):
+                         the program's folder, TEMP, user, query and settings file in that
+                         code page's script, and the French boxes shown right.
 
 Every run gets a folder of its own (program, library, both settings files, a small archive, a
 TEMP of its own), is started by e2e_launch.exe (which gives it that TEMP and answers only its
 boxes, so runs go side by side), uses a sentinel password that no output may contain, and must
-leave everything outside TEMP as it was. The Wine prefix is the one in WINEPREFIX.
+leave everything outside TEMP as it was, and must have the system code page it was meant for
+(1252 unless --locale names another). The Wine prefix is the one in WINEPREFIX.
 """
 from __future__ import annotations
 
@@ -131,6 +137,9 @@ class Case:
     short_temp: bool = False
     exit_code: int = 0  # the program's, as GetExitCodeProcess reports it
     crashed_in: str = ""  # the export that crashed: the call log must end with its call
+    # How the fetcher's settings file is saved: "ansi" (the run's code page), "utf-8" or
+    # "utf-8-sig" (with a byte-order mark), as Notepad offers them.
+    settings_encoding: str = "ansi"
 
 
 def fetcher_ini(**changes: str) -> dict[str, str]:
@@ -401,6 +410,110 @@ Stop CC 3
 ]
 
 
+# --- Runs in other system code pages ------------------------------------------------------------
+
+@dataclasses.dataclass(frozen=True)
+class Script:
+    """Names in one code page's own script, which that code page carries and 1252 does not."""
+    code_page: int
+    folder: str  # the program's folder
+    temp: str
+    user: str
+    query: str  # the C1001 value of two documents of its own
+    no_match: str
+    documents: tuple[str, str]  # their ids, found in this order (nid descending)
+    data_ids: tuple[str, str]  # their one image item each, named VORN_<id>.tif in TEMP
+    lacking_user: str  # a user name with a character the code page lacks...
+    lacking_user_sent: str  # ...which reaches the library as "?"
+    letter: str  # in the password (the sentinel's "ä" is not in every code page)
+
+    @property
+    def password(self) -> str:
+        return PASSWORD.replace("ä", self.letter)
+
+
+SCRIPTS = {s.code_page: s for s in [
+    Script(1250, "Łódź żółć", "Tymczasowe śnieg", "Łukasz", "Źródło", "Żaden",
+           ("202", "201"), ("ś2", "ś1"), "Жанна", "?????", "ż"),
+    Script(1251, "Документы", "Временные", "Борис", "Счёт", "Ничего",
+           ("212", "211"), ("д2", "д1"), "Łukasz", "?ukasz", "ж"),
+    # 表, 予 and ソ end in 0x5C in 932, a backslash on its own: in the folder, the TEMP path,
+    # the file names and right before the statement's closing quote.
+    Script(932, "表示", "ソフト一時", "太郎", "予定表", "無し",
+           ("222", "221"), ("表2", "表1"), "Hélène", "H?l?ne", "表"),
+]}
+
+
+def script_documents() -> None:
+    """Each script's two documents, one image item each, added to the archive of every run."""
+    for script in SCRIPTS.values():
+        for number, (doc, data_id) in enumerate(zip(script.documents, script.data_ids)):
+            nid = str(6000 + int(doc))
+            DOCUMENTS.append((doc, nid, "1", "0", "2024-02-01", "0", script.query, "neige"))
+            DATA.append((doc, data_id, f"scan {number}.tif", "2000", f"files/cp{doc}.bin"))
+            ITEM_FILES[f"cp{doc}"] = content(data_id)
+
+
+script_documents()
+
+def codepage_cases(script: Script) -> list[Case]:
+    files = {f"VORN_{d}.tif": content(d) for d in script.data_ids}
+    viewers = [rf"{{temp}}\VORN_{d}.tif" for d in script.data_ids]
+    library_ini = {"UserName": script.user, "Password": script.password}
+    # The code page carries TEMP's name: the library gets it as it is, no short form.
+    found = dict(
+        args=f"/PWD {script.password}/ARC FACT/QRY {script.query}", boxes=[ASK2],
+        trace=SEARCH_TWO + DOC_102 + DOC_102 + CLOSED_AFTER_SEARCH,
+        call_args=[("Login2", 0, 0, script.user), ("Login2", 0, 1, "*" * len(script.password)),
+                   ("SearchDocs4", 0, 1, STATEMENT.format(f"C1001 = '{script.query}' ")),
+                   ("OpenDoc", 0, 1, script.documents[0]), ("OpenDoc", 1, 1, script.documents[1]),
+                   ("GetDataFile", 0, 1, script.data_ids[0]),
+                   ("GetDataFile", 0, 2, viewers[0]), ("GetDataFile", 1, 2, viewers[1])],
+        viewers=viewers, files=files, library_ini=library_ini,
+        fetcher_ini=fetcher_ini(UserName=script.user), temp_name=script.temp,
+        folder_suffix=" " + script.folder)
+    cases = [Case(f"{script.code_page}: two files, settings file in the code page", **found)]
+    # Notepad's UTF-8, with and without the mark. Wine's profile reader would take the file with
+    # the mark where Windows' does not: a pass here does not show that reading for Windows.
+    for encoding, saved in [("utf-8", "UTF-8"), ("utf-8-sig", "UTF-8 with BOM")]:
+        cases.append(Case(f"{script.code_page}: two files, settings file in {saved}", **found,
+                          settings_encoding=encoding))
+    cases += [
+        # The notice's accents are beyond 1251 and 932: only a wide box shows them.
+        Case(f"{script.code_page}: nothing found",
+             f"/PWD {script.password}/ARC FACT/QRY {script.no_match}",
+             [NOTHING], trace=OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*2 QD 4
+""" + CLOSED_AFTER_SEARCH,
+             call_args=[("SearchDocs4", 0, 1, STATEMENT.format(f"C1001 = '{script.no_match}' "))],
+             library_ini=library_ini, fetcher_ini=fetcher_ini(UserName=script.user),
+             temp_name=script.temp, folder_suffix=" " + script.folder),
+        # Not a look-alike that might be another account: "?" for what the code page lacks.
+        Case(f"{script.code_page}: user name beyond the code page",
+             f"/PWD {script.password}/ARC FACT/QRY {script.query}/USR {script.lacking_user}",
+             [NOTHING],
+             trace="""
+SetConnectInfo OC 1
+Start OC 1
+Login2 VU 2
+Stop CC 3
+""", call_args=[("Login2", 0, 0, script.lacking_user_sent)], library_ini=library_ini,
+             temp_name=script.temp, folder_suffix=" " + script.folder),
+    ]
+    return cases
+
+
+def locale_code_page(locale: str) -> int:
+    """The code page that tests/wine-locales.txt gives the locale."""
+    listed = Path(__file__).resolve().parents[1] / "wine-locales.txt"
+    for line in listed.read_text("utf-8").splitlines():
+        fields = line.split()
+        if fields and not line.startswith("#") and fields[0] == locale:
+            return int(fields[1])
+    raise SystemExit(f"{locale} is not in {listed}")
+
+
 # --- The fault sweep ----------------------------------------------------------------------------
 
 MESSAGE = "<the fault's message>"  # stands for the planned failure's own message
@@ -596,6 +709,8 @@ class Tools:
     launcher: Path
     viewer: Path
     timeout_ms: int
+    code_page: int = 1252  # the system code page the runs must have
+    wine: tuple[str, ...] = ("wine",)  # how a Wine process is started
 
 
 def win(path: Path) -> str:
@@ -650,12 +765,16 @@ def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
     (folder / "vorndmsclntlib.ini").write_bytes(
         ("[LOCALARCHIVE]\r\n" + "".join(f"{k}={v}\r\n" for k, v in library_ini.items())).encode())
     values = case.fetcher_ini if case.fetcher_ini is not None else fetcher_ini()
-    # Read through GetPrivateProfileStringA: the ANSI code page.
-    (folder / "VornDocumentFetcher.ini").write_bytes(
-        ("[GENERAL]\r\n" + "".join(f"{k}={v.format(**subs)}\r\n" for k, v in values.items()))
-        .encode("cp1252"))
+    settings = "[GENERAL]\r\n" + "".join(f"{k}={v.format(**subs)}\r\n" for k, v in values.items())
+    (folder / "VornDocumentFetcher.ini").write_bytes(settings_file(case, tools, settings))
     (folder / "args.txt").write_bytes(case.args.format(**subs).encode())
     return subs
+
+
+def settings_file(case: Case, tools: Tools, text: str) -> bytes:
+    # "ansi": as the installer writes it, in the system code page.
+    codec = f"cp{tools.code_page}" if case.settings_encoding == "ansi" else case.settings_encoding
+    return text.encode(codec)
 
 
 @dataclasses.dataclass
@@ -739,6 +858,14 @@ def take_short_temp(calls: list[list[str]], subs: dict[str, str]) -> list[str]:
     return problems
 
 
+def check_code_page(tools: Tools, other: list[str]) -> list[str]:
+    """The launcher's system code page, which the program shares: a run meant for another code
+    page never passes in 1252."""
+    if f"CODE PAGE: {tools.code_page}" in other:
+        return []
+    return [f"the run's system code page is not {tools.code_page}: {other!r}"]
+
+
 class WineDidNotStart(Exception):
     """Wine neither ended nor let the launcher say a word: the run never began."""
 
@@ -758,7 +885,7 @@ def launch(case: Case, folder: Path, tools: Tools, subs: dict[str, str], attempt
         answers += ["--answer", case.answer if box.question else "OK"]
     # A virtual desktop of its own: Wine then waits for no window manager when a window goes
     # away (two seconds each under a bare Xvfb), and the run's windows are apart from others.
-    command = ["wine", "explorer", f"/desktop=vorn-e2e-{folder.name[:3]}-{attempt}-{os.getpid()},800x600",
+    command = [*tools.wine, "explorer", f"/desktop=vorn-e2e-{folder.name[:3]}-{attempt}-{os.getpid()},800x600",
                str(tools.launcher), "--timeout-ms", str(tools.timeout_ms),
                "--set", f"TEMP={subs['temp']}", "--set", f"TMP={subs['temp']}",
                "--set", f"VORN_E2E_VIEWER_DIR={win(folder / 'out' / 'viewers')}",
@@ -867,6 +994,7 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     problems = [] if ran.ended else ["wine did not end"]
     boxes, other = parse_launcher(ran.output)
     problems += check_end(case, other)
+    problems += check_code_page(tools, other)
     problems += check_boxes(case, boxes)
 
     log_path = folder / "out" / "calls.tsv"
@@ -941,14 +1069,31 @@ def main() -> int:
     parser.add_argument("--timeout-ms", type=int, default=30000)
     parser.add_argument("--only", help="run the cases whose name holds this text")
     parser.add_argument("--verbose", action="store_true", help="show every run's output")
-    parser.add_argument("what", choices=["cases", "sweep"])
+    parser.add_argument("--locale", help="codepage: the generated Unix locale to run under")
+    parser.add_argument("--in-locale", type=Path,
+                        help="codepage: the script that runs a command under a locale")
+    parser.add_argument("what", choices=["cases", "sweep", "codepage"])
     args = parser.parse_args()
     tools = Tools(args.exe, args.dll, args.variants, args.launcher, args.viewer, args.timeout_ms)
-    cases = CASES if args.what == "cases" else sweep_cases()
+    if args.what == "codepage":
+        if not args.locale or not args.in_locale:
+            parser.error("codepage needs --locale and --in-locale")
+        code_page = locale_code_page(args.locale)
+        # A locale that is not generated stops here, once, with the script's own words.
+        if subprocess.run([str(args.in_locale), args.locale, "true"]).returncode != 0:
+            return 1
+        tools = dataclasses.replace(tools, code_page=code_page,
+                                    wine=(str(args.in_locale), args.locale, "wine"))
+        cases = codepage_cases(SCRIPTS[code_page])
+    else:
+        cases = CASES if args.what == "cases" else sweep_cases()
     if args.only:
         cases = [c for c in cases if args.only in c.name]
     if args.what == "cases":
         ok = run_all(cases, args.work, tools, args.jobs, "end-to-end cases", args.verbose)
+    elif args.what == "codepage":
+        ok = run_all(cases, args.work, tools, args.jobs, f"code page {tools.code_page}",
+                     args.verbose)
     else:
         ok = run_all(cases, args.work, tools, args.jobs, "fault sweep", args.verbose)
         faults = {c.fault for c in cases}

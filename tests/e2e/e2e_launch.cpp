@@ -15,7 +15,8 @@
 // --answer (OK, YES, NO, CANCEL); a box beyond the answers, or without the button asked for,
 // is still pressed (OK, else NO, else CANCEL) so that the run ends, and reported as such.
 //
-// Output, UTF-8, LF, per box:
+// Output, UTF-8, LF, first "CODE PAGE: <this helper's ANSI code page>", which the program it
+// starts shares (Wine takes it from the Unix locale, which the program inherits); then per box:
 //   BOX
 //   TITLE: <title>
 //   PROMPT: <prompt, escaped: \ as \\, CR as \r, LF as \n, TAB as \t>
@@ -178,6 +179,7 @@ int Run(const Options& options) {
         TerminateProcess(process.get(), 1);
         return 1;
     }
+    Say(L"CODE PAGE: " + std::to_wstring(GetACP()));
     ResumeThread(thread.get());
 
     const ULONGLONG deadline = GetTickCount64() + options.timeoutMs;

@@ -1,9 +1,10 @@
-// UTF-8 survives the round trips through UTF-16 and the ANSI code page of the test prefix, and
-// the conversion towards a code page never makes a look-alike out of a character it lacks.
+// UTF-8 survives the round trips through UTF-16 and the system code page the process runs under,
+// and the conversion towards a code page never makes a look-alike out of a character it lacks.
 #include "core/win32/Win32Text.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -12,35 +13,104 @@
 namespace vorn::win32 {
 namespace {
 
-TEST(Win32Text, RoundTripsKeepAccentedText) {
-    const std::string text = "l'hiver \xC3\xA9t\xC3\xA9";  // l'hiver été
+// What the system code page carries and lacks, for each code page the tests run under (the
+// Unix locale of the Wine process chooses it; VORN_SYSTEM_CODE_PAGE names the one expected).
+struct Lacking {
+    const char* name;
+    const char* utf8;
+    const char* ansi;
+};
+struct SystemCodePage {
+    UINT codePage;
+    const char* carriedUtf8;  // in the code page's own script
+    const char* carriedAnsi;
+    std::vector<Lacking> lacking;  // each a look-alike under best fit
+};
+
+const std::vector<SystemCodePage>& SystemCodePages() {
+    static const std::vector<SystemCodePage> pages = {
+        {1252,
+         "l'hiver \xC3\xA9t\xC3\xA9",  // l'hiver été
+         "l'hiver \xE9t\xE9",
+         {
+             {"fullwidth apostrophe", "A12\xEF\xBC\x87 OR 1<2 --", "A12? OR 1<2 --"},
+             {"prime", "\xE2\x80\xB2", "?"},
+             {"modifier apostrophe", "\xCA\xBC", "?"},
+             {"fullwidth quotation mark", "\xEF\xBC\x82", "?"},
+             {"fullwidth reverse solidus", "\xEF\xBC\xBC", "?"},
+             {"A with macron", "\xC4\x80", "?"},
+             {"L with stroke", "\xC5\x81ukasz\xEF\xBC\x87", "?ukasz?"},
+             {"Cyrillic", "t\xD0\x96\xD0\xB6", "t??"},
+         }},
+        {1250,
+         "\xC5\x81\xC3\xB3\x64\xC5\xBA \xC3\xA9",  // Łódź é (\x64: d, after a hex escape)
+         "\xA3\xF3\x64\x9F \xE9",
+         {
+             {"Cyrillic", "\xD0\x96ukov", "?ukov"},
+             {"A with macron", "\xC4\x80", "?"},
+             {"fullwidth apostrophe", "\xEF\xBC\x87", "?"},
+         }},
+        {1251,
+         "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD1\x91",  // Привет ё
+         "\xCF\xF0\xE8\xE2\xE5\xF2 \xB8",
+         {
+             {"e with acute", "caf\xC3\xA9", "caf?"},
+             {"L with stroke", "\xC5\x81ukasz", "?ukasz"},
+             {"fullwidth apostrophe", "\xEF\xBC\x87", "?"},
+         }},
+        {932,
+         // 表示: the first character's trail byte is 0x5C, a backslash on its own.
+         "\xE8\xA1\xA8\xE7\xA4\xBA \xD0\x96",  // 表示 Ж
+         "\x95\x5C\x8E\xA6 \x84\x47",
+         {
+             {"e with acute", "caf\xC3\xA9", "caf?"},
+             {"yen sign", "\xC2\xA5", "?"},  // its best fit would be a backslash
+             {"L with stroke", "\xC5\x81ukasz", "?ukasz"},
+             {"modifier apostrophe", "\xCA\xBC", "?"},
+         }},
+    };
+    return pages;
+}
+
+UINT ExpectedSystemCodePage() {
+    const char* named = std::getenv("VORN_SYSTEM_CODE_PAGE");
+    return named == nullptr ? 1252U : static_cast<UINT>(std::strtoul(named, nullptr, 10));
+}
+
+const SystemCodePage* ThisSystemCodePage() {
+    for (const SystemCodePage& page : SystemCodePages()) {
+        if (page.codePage == GetACP()) {
+            return &page;
+        }
+    }
+    return nullptr;
+}
+
+// Every other test here means the code page the run was set up for, never a silent 1252.
+TEST(Win32Text, SystemCodePageIsTheOneExpected) {
+    EXPECT_EQ(GetACP(), ExpectedSystemCodePage());
+    EXPECT_NE(ThisSystemCodePage(), nullptr) << "no table for code page " << GetACP();
+}
+
+TEST(Win32Text, RoundTripsKeepTextOfTheCodePage) {
+    const SystemCodePage* page = ThisSystemCodePage();
+    ASSERT_NE(page, nullptr);
+    const std::string text = page->carriedUtf8;
     EXPECT_EQ(Narrow(Widen(text)), text);
+    EXPECT_EQ(Utf8ToAnsi(text), page->carriedAnsi);
     EXPECT_EQ(AnsiToUtf8(Utf8ToAnsi(text)), text);
-    EXPECT_EQ(Utf8ToAnsi("\xC3\xA9"), "\xE9");  // the prefix's ANSI code page is 1252
+    EXPECT_TRUE(CodePageCarries(CP_ACP, Widen(text)));
 }
 
 // The characters that a best-fit table turns into quotes, a backslash or plain letters.
 TEST(Win32Text, LookAlikesBecomeTheDefaultCharacter) {
-    struct Row {
-        const char* name;
-        const char* utf8;
-        const char* ansi;
-    };
-    const std::vector<Row> rows = {
-        {"fullwidth apostrophe", "A12\xEF\xBC\x87 OR 1<2 --", "A12? OR 1<2 --"},
-        {"prime", "\xE2\x80\xB2", "?"},
-        {"modifier apostrophe", "\xCA\xBC", "?"},
-        {"fullwidth quotation mark", "\xEF\xBC\x82", "?"},
-        {"fullwidth reverse solidus", "\xEF\xBC\xBC", "?"},
-        {"A with macron", "\xC4\x80", "?"},
-        {"L with stroke", "\xC5\x81ukasz\xEF\xBC\x87", "?ukasz?"},
-        {"Cyrillic", "t\xD0\x96\xD0\xB6", "t??"},
-    };
-    for (const Row& row : rows) {
+    const SystemCodePage* page = ThisSystemCodePage();
+    ASSERT_NE(page, nullptr);
+    for (const Lacking& row : page->lacking) {
         EXPECT_EQ(Utf8ToAnsi(row.utf8), row.ansi) << row.name;
         EXPECT_FALSE(CodePageCarries(CP_ACP, Widen(row.utf8))) << row.name;
     }
-    EXPECT_TRUE(CodePageCarries(CP_ACP, Widen("l'hiver \xC3\xA9t\xC3\xA9 ?")));
+    EXPECT_TRUE(CodePageCarries(CP_ACP, Widen("l'hiver ?")));
     EXPECT_TRUE(CodePageCarries(CP_ACP, L""));
 }
 
@@ -64,7 +134,7 @@ bool IsAsciiLetter(unsigned char b) { return (b >= 'A' && b <= 'Z') || (b >= 'a'
 // form begins with a lead byte above 0x80 and holds no ' or " (its trail byte may be \ or a
 // letter, which no reader takes apart from its lead byte). Returns how many came through.
 std::size_t ExpectNoLookAlikes(UINT codePage) {
-    EXPECT_TRUE(IsValidCodePage(codePage) != 0);
+    EXPECT_TRUE(codePage == CP_ACP || IsValidCodePage(codePage) != 0);
     std::vector<std::string> faults;
     std::size_t exact = 0;
     for (unsigned unit = 0; unit <= 0xFFFF; ++unit) {
@@ -111,6 +181,14 @@ TEST(Win32Text, NoCharacterOfTheBmpBecomesALookAlikeIn932) {
     EXPECT_EQ(WideToCodePage(932, L"\u65E5"), "\x93\xFA");
     EXPECT_EQ(WideToCodePage(932, L"\uFF07"), "\xFA\x56");
     EXPECT_EQ(WideToCodePage(932, L"\u00A5"), "?");  // the yen sign's best fit would be "\"
+}
+
+// The program converts through CP_ACP: the system's own code page must hold to the same rule,
+// character for character as the same code page named.
+TEST(Win32Text, NoCharacterOfTheBmpBecomesALookAlikeInTheSystemCodePage) {
+    const std::size_t exact = ExpectNoLookAlikes(CP_ACP);
+    EXPECT_EQ(exact, ExpectNoLookAlikes(GetACP()));
+    std::cout << "system code page " << GetACP() << ": " << exact << " characters come through\n";
 }
 
 TEST(Win32Text, SystemErrorTextHasNoTrailingLineBreak) {
