@@ -13,6 +13,7 @@
 
 #include "app/SettingsFile.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/SingleByteCut.h"
 
 namespace {
 
@@ -68,13 +69,7 @@ public:
     // One byte a character, as in a single-byte code page.
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
                                             std::size_t limit) const override {
-        std::size_t at = 0;
-        for (std::size_t n = 0; at < sUtf8.size() && n < limit; ++n) {
-            do {
-                ++at;
-            } while (at < sUtf8.size() && (static_cast<unsigned char>(sUtf8[at]) & 0xC0) == 0x80);
-        }
-        return std::string(sUtf8.substr(0, at));
+        return vorn::test::SingleByteCut(sUtf8, limit);
     }
 
     int ansiReads = 0;

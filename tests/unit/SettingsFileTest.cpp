@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/SingleByteCut.h"
+
 namespace vorn::settings {
 namespace {
 
@@ -167,14 +169,7 @@ public:
     }
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
                                             std::size_t limit) const override {
-        // Every character one byte, as in 1252 (or its "?").
-        std::size_t at = 0;
-        for (std::size_t n = 0; at < sUtf8.size() && n < limit; ++n) {
-            do {
-                ++at;
-            } while (at < sUtf8.size() && (static_cast<unsigned char>(sUtf8[at]) & 0xC0) == 0x80);
-        }
-        return std::string(sUtf8.substr(0, at));
+        return test::SingleByteCut(sUtf8, limit);
     }
 
     std::map<std::string, std::string> files;

@@ -118,15 +118,6 @@ TEST_F(ReadIniStringTest, NamesTheCodePageCannotCarryAreReadThroughTheirShortFor
     }
 }
 
-std::string Utf16File(std::string_view utf8) {
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t unit : win32::Widen(utf8)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>((unit >> 8) & 0xFF);
-    }
-    return bytes;
-}
-
 // Notepad's four encodings, [GENERAL] on the first line. Read by the ANSI reader, UTF-8 would
 // log on as "HÃ©lÃ¨ne" and UTF-16 would bring "Łukasz" into the code page by best fit. The ANSI
 // file holds what the system code page makes of the text.
@@ -142,7 +133,7 @@ TEST_F(ReadIniStringTest, EveryEncodingAnEditorSavesGivesTheValuesExactly) {
     const std::vector<Row> rows = {
         {"UTF-8", text, false},
         {"UTF-8 with BOM", "\xEF\xBB\xBF" + text, false},
-        {"UTF-16 LE", Utf16File(text), false},
+        {"UTF-16 LE", test::Utf16File(text), false},
         {"ANSI", win32::Utf8ToAnsi(text), true},
     };
     for (const Row& row : rows) {
@@ -206,7 +197,7 @@ TEST_F(ReadIniStringTest, TheCutNeverSplitsADoubleByteCharacter) {
     const std::vector<Row> rows = {
         {"ANSI", win32::Utf8ToAnsi(text)},
         {"UTF-8", text},
-        {"UTF-16 LE", Utf16File(text)},
+        {"UTF-16 LE", test::Utf16File(text)},
     };
     for (const Row& row : rows) {
         const std::string file = Write(std::string(row.name) + ".ini", row.bytes);

@@ -14,6 +14,7 @@
 #include "app/win32/mdlRegistry.h"
 #include "core/win32/Win32Text.h"
 #include "tests/support/TempFolder.h"
+#include "tests/win/TestFiles.h"
 
 namespace vorn::mdlRegistry {
 namespace {
@@ -39,15 +40,6 @@ std::string Shown(std::string_view text) {
     return shown.size() > 300 ? shown.substr(0, 300) + "..." : shown;
 }
 
-std::string Utf16File(std::string_view utf8) {
-    std::string bytes = "\xFF\xFE";
-    for (const wchar_t unit : win32::Widen(utf8)) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>((unit >> 8) & 0xFF);
-    }
-    return bytes;
-}
-
 // The system's ANSI reader on the file as it stands: the reference for an ANSI file.
 std::string SystemAnsiValue(const Lookup& lookup, const std::string& file) {
     std::string buffer(settings::kBufferLength, '\0');
@@ -71,7 +63,7 @@ public:
         std::vector<Saved> saved = {
             {"UTF-8", Write(stem + "-utf8.ini", content)},
             {"UTF-8 with BOM", Write(stem + "-bom.ini", "\xEF\xBB\xBF" + content)},
-            {"UTF-16", Write(stem + "-utf16.ini", Utf16File(content))},
+            {"UTF-16", Write(stem + "-utf16.ini", test::Utf16File(content))},
         };
         std::string reference;
         if (ansi) {

@@ -9,9 +9,11 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "core/win32/ModuleFile.h"
+#include "core/win32/Win32Text.h"
 #include "tests/support/TempFolder.h"
 
 namespace vorn::test {
@@ -37,6 +39,16 @@ inline std::optional<std::string> WaitForFile(const std::filesystem::path& file,
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return ReadBytes(file);
+}
+
+// The text as Notepad saves it as "Unicode": UTF-16 LE behind its byte-order mark.
+inline std::string Utf16File(std::string_view utf8) {
+    std::string bytes = "\xFF\xFE";
+    for (const wchar_t unit : win32::Widen(utf8)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>((unit >> 8) & 0xFF);
+    }
+    return bytes;
 }
 
 }  // namespace vorn::test
