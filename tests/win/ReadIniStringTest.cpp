@@ -52,12 +52,37 @@ TEST_F(ReadIniStringTest, OverLongValueIsCutTo1023Bytes) {
     EXPECT_EQ(ReadIniString("GENERAL", "Module", file, ""), std::string(1023, 'm'));
 }
 
+// A viewer folder named in the system code page's own script, in UTF-8 and in that code page's
+// bytes (the runs in other code pages check which one the process has).
+struct NamedInCodePage {
+    std::string utf8;
+    std::string ansi;
+};
+NamedInCodePage ViewerFolderInCodePage() {
+    switch (GetACP()) {
+        case 1250:  // Prohlížeč
+            return {
+                "Prohl\xC3\xAD\xC5\xBE"
+                "e\xC4\x8D",
+                "Prohl\xED\x9E"
+                "e\xE8"};
+        case 1251:  // Просмотр
+            return {"\xD0\x9F\xD1\x80\xD0\xBE\xD1\x81\xD0\xBC\xD0\xBE\xD1\x82\xD1\x80",
+                    "\xCF\xF0\xEE\xF1\xEC\xEE\xF2\xF0"};
+        case 932:  // 表示: the first character's trail byte is a backslash
+            return {"\xE8\xA1\xA8\xE7\xA4\xBA", "\x95\x5C\x8E\xA6"};
+        default:  // Visionneuse été
+            return {"Visionneuse \xC3\xA9t\xC3\xA9", "Visionneuse \xE9t\xE9"};
+    }
+}
+
 TEST_F(ReadIniStringTest, AnsiFileContentAndPathsCrossAsUtf8) {
-    // The file holds Windows-1252 bytes; the folder name needs the path converted for the call.
+    // The file holds the code page's bytes; the folder name needs the path converted for the
+    // call (or its short form, where the code page lacks the é).
+    const NamedInCodePage folder = ViewerFolderInCodePage();
     const std::string file = Write("r\xC3\xA9glages\\VornDocumentFetcher.ini",
-                                   "[GENERAL]\r\nProgram=C:\\Visionneuse \xE9t\xE9\\v.exe\r\n");
-    EXPECT_EQ(ReadIniString("GENERAL", "Program", file, ""),
-              "C:\\Visionneuse \xC3\xA9t\xC3\xA9\\v.exe");
+                                   "[GENERAL]\r\nProgram=C:\\" + folder.ansi + "\\v.exe\r\n");
+    EXPECT_EQ(ReadIniString("GENERAL", "Program", file, ""), "C:\\" + folder.utf8 + "\\v.exe");
     EXPECT_EQ(ReadIniString("GENERAL", "Absent", file,
                             "d\xC3\xA9"
                             "faut"),
