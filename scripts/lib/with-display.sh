@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a command with an X display: the current one, or a fresh Xvfb when there is none.
 #
-# Usage: scripts/with-display.sh [-s WIDTHxHEIGHT] [-n] COMMAND...
+# Usage: scripts/lib/with-display.sh [-s WIDTHxHEIGHT] [-n] COMMAND...
 #   -s  the screen size of a fresh Xvfb (default 1280x1024)
 #   -n  a fresh Xvfb even when there is a display: pictures of a screen of known size
 #
