@@ -65,6 +65,7 @@ cp "$vorn_program" "$work/VornDocumentFetcher.exe"
 cp "$vorn_user_guide" "$work/user-guide.md"
 cp "$vorn_icon" "$work/VornDocumentFetcher.ico"
 mkdir "$work/pictures"
+# shellcheck disable=SC2154 # an array of msi-inputs.sh, possibly empty
 [ ${#vorn_pictures[@]} -eq 0 ] || cp "${vorn_pictures[@]}" "$work/pictures/"
 
 defines=(-D "ProductName=$vorn_product_name" -D "Manufacturer=$vorn_manufacturer"

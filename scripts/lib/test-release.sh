@@ -327,8 +327,9 @@ lifecycle() {
   # anything; on Windows the two forms are one.
   status="$(msiexec "$work/repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL REINSTALLMODE=amus)"
   [ "$status" -eq 0 ] || fail "$processor: repair ended with $status"
-  [ -f "$dir/user-guide.md" ] && [ -f "$dir/pictures/${pictures[0]}" ] ||
-    fail "$processor: the repair did not bring back a removed file"
+  for file in user-guide.md "pictures/${pictures[0]}"; do
+    [ -f "$dir/$file" ] || fail "$processor: the repair did not bring back $file"
+  done
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the repair changed the settings file"
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the repair"
   echo "  $processor: repaired, settings file untouched"
