@@ -64,6 +64,9 @@ trap 'rm -rf "$work"' EXIT
 cp "$vorn_program" "$work/VornDocumentFetcher.exe"
 cp "$vorn_user_guide" "$work/user-guide.md"
 cp "$vorn_icon" "$work/VornDocumentFetcher.ico"
+mkdir "$work/pictures"
+# shellcheck disable=SC2154 # an array of msi-inputs.sh, possibly empty
+[ ${#vorn_pictures[@]} -eq 0 ] || cp "${vorn_pictures[@]}" "$work/pictures/"
 
 defines=(-D "ProductName=$vorn_product_name" -D "Manufacturer=$vorn_manufacturer"
          -D "Version=$version" -D "UpgradeCode=$upgrade" -D "ProductCode=$(code "product $version")"
@@ -75,16 +78,50 @@ for setting in "${vorn_msi_settings[@]}"; do
   defines+=(-D "Setting${key}Guid=$(code "component-Setting$key")")
 done
 
+# The guide's pictures in a "pictures" folder beside it, where its links point: one component
+# per picture, the picture its key path, so that a repair brings back any one that is missing.
+# Each component's code is derived from the picture's name. Unversioned: a hash row each.
+picture_ids=() picture_queries=()
+taken=""
+{
+  printf '<?xml version="1.0" encoding="utf-8"?>\n'
+  printf '<Wix xmlns="http://schemas.microsoft.com/wix/2006/wi">\n  <Fragment>\n'
+  printf '    <DirectoryRef Id="INSTALLDIR">\n      <Directory Id="PICTURES" Name="pictures">\n'
+  for picture in "${vorn_pictures[@]}"; do
+    name="$(basename "$picture")"
+    id="picture_$(printf '%s' "$name" | tr -c 'A-Za-z0-9_.' '_')"
+    [[ " ${picture_ids[*]} " != *" $id "* ]] ||
+      { echo "make-msi: two pictures make the identifier $id" >&2; exit 1; }
+    picture_ids+=("$id")
+    printf '        <Component Id="%s" Guid="%s" Win64="%s">\n' "$id" "$(code "component-picture-$name")" "$win64"
+    printf '          <File Id="%s" Source="pictures/%s" KeyPath="yes"/>\n' "$id" "$name"
+    printf '        </Component>\n'
+    # 8.3 forms, unique within the folder (wixl writes the long names alone).
+    if vorn_msi_short_name "$name"; then
+      taken+="${name^^}"$'\n'
+    else
+      short="$(vorn_msi_short_form "$name" "$taken")" ||
+        { echo "make-msi: no free 8.3 form for pictures/$name" >&2; exit 1; }
+      taken+="$short"$'\n'
+      picture_queries+=("UPDATE File SET FileName = '$short|$name' WHERE File = '$id'")
+    fi
+  done
+  printf '      </Directory>\n    </DirectoryRef>\n    <ComponentGroup Id="Pictures">\n'
+  for id in "${picture_ids[@]}"; do printf '      <ComponentRef Id="%s"/>\n' "$id"; done
+  printf '    </ComponentGroup>\n  </Fragment>\n</Wix>\n'
+} >"$work/pictures.wxs"
+
 # The summary's times and those of the cabinet's files are the tree's, not the clock's; one
 # zone for every build.
 epoch="${SOURCE_DATE_EPOCH:-0}"
-touch -d "@$epoch" "$work"/*
+touch -d "@$epoch" "$work"/* "$work"/pictures/*
 frozen=(env TZ=UTC faketime -f "$(TZ=UTC date -d "@$epoch" '+%Y-%m-%d %H:%M:%S')")
 
 msi="$out/VornDocumentFetcher-$version-$vorn_processor.msi"
 rm -f "$msi"
 # wixl takes the files by paths relative to the folder it runs in.
-(cd "$work" && "${frozen[@]}" wixl -a "$arch" "${defines[@]}" -o "$msi" "$here/VornDocumentFetcher.wxs")
+(cd "$work" && "${frozen[@]}" wixl -a "$arch" "${defines[@]}" -o "$msi" "$here/VornDocumentFetcher.wxs" \
+  pictures.wxs)
 
 # The IniFile table: one entry per key, in the key's component (see above).
 {
@@ -125,7 +162,8 @@ queries+=("UPDATE File SET Version = '${resource% *}', Language = '${resource#* 
 # 8.3 forms of the long names (wixl writes the long ones alone).
 queries+=("UPDATE File SET FileName = 'VORNDO~1.EXE|VornDocumentFetcher.exe' WHERE File = 'VornDocumentFetcher.exe'"
           "UPDATE File SET FileName = 'USER-G~1.MD|user-guide.md' WHERE File = 'user_guide.md'"
-          "UPDATE Directory SET DefaultDir = 'VORNDO~1|VornDocumentFetcher' WHERE Directory = 'INSTALLDIR'")
+          "UPDATE Directory SET DefaultDir = 'VORNDO~1|VornDocumentFetcher' WHERE Directory = 'INSTALLDIR'"
+          "${picture_queries[@]}")
 
 # An upgrade installs into the folder the installed version is in: Windows Installer remembers
 # no INSTALLDIR= given at the first install, and the new version would otherwise land in the
@@ -165,7 +203,9 @@ queries+=("UPDATE InstallExecuteSequence SET Sequence = 1001 WHERE Action = 'Set
           "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'")
 
 # The package code: new for every change of the inputs, the same for the same inputs.
-package_code="$(code "package $(cat "$work"/* "$here/VornDocumentFetcher.wxs" "$0" \
+inputs="$(find "$work" -type f | LC_ALL=C sort)"
+mapfile -t inputs <<<"$inputs"
+package_code="$(code "package $(cat "${inputs[@]}" "$here/VornDocumentFetcher.wxs" "$0" \
   "$here/msi-tables.sh" | sha256sum | cut -c1-64) $version $arch")"
 template="$(msiinfo suminfo "$msi" | sed -n 's/^Template: //p' | tr -d '\r')"
 

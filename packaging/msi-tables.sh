@@ -20,6 +20,25 @@ vorn_msi_property() { vorn_msi_table "$1" Property | awk -F'\t' -v name="$2" '$1
 # vorn_msi_long_name NAME: the long part of a Filename value ("SHORT~1.EXT|Long name.ext").
 vorn_msi_long_name() { printf '%s\n' "${1#*|}"; }
 
+# vorn_msi_short_name NAME: succeeds when NAME is an 8.3 name: up to eight characters, optionally a
+# dot and up to three, none of the reserved.
+vorn_msi_short_name() { grep -qxE '[^]["\\/:*?<>|+,;= .]{1,8}(\.[^]["\\/:*?<>|+,;= .]{1,3})?' <<<"$1"; }
+
+# vorn_msi_short_form NAME TAKEN: the 8.3 form Windows would give NAME (the first six of its
+# name's allowed characters, ~N, the first three of its extension's), upper case, with the
+# lowest N whose form is not among TAKEN (a line each, upper case). Fails past ~9.
+vorn_msi_short_form() {
+  local stem="${1%.*}" extension="" n form
+  [[ "$1" == *.* ]] && extension="${1##*.}"
+  stem="$(tr -d ']["\\/:*?<>|+,;= .' <<<"${stem^^}" | cut -c1-6)"
+  extension="$(tr -d ']["\\/:*?<>|+,;= .' <<<"${extension^^}" | cut -c1-3)"
+  for n in 1 2 3 4 5 6 7 8 9; do
+    form="$stem~$n${extension:+.$extension}"
+    grep -qxF -- "$form" <<<"$2" || { echo "$form"; return 0; }
+  done
+  return 1
+}
+
 # vorn_msi_check_windows_rules MSI: the rules real Windows Installer applies and Wine does not.
 # Prints one line per broken rule and fails when there is any.
 #   - Each PE file's File.Version and Language are those of its version resource, and it has no
@@ -27,7 +46,7 @@ vorn_msi_long_name() { printf '%s\n' "${1#*|}"; }
 #     a versioned file on disk beats a package file said to have none.
 #   - Every component has a key path naming its own file or registry value (ICE18).
 #   - Every file, folder and settings-file name that is not 8.3 carries its 8.3 form, "short|long"
-#     (ICE03).
+#     (ICE03), and no two files of one folder share an 8.3 name.
 #   - The settings components as the repair- and upgrade-proof design needs them (see
 #     make-msi.sh): conditioned on their property, transitive, not permanent, their key path a
 #     registry value, one settings entry each written with action 0; no RemoveIniValues.
@@ -73,8 +92,6 @@ vorn_msi_check_windows_rules() {
     fi
   done < <(tr '\t' '\037' <"$work/Component")
 
-  # An 8.3 name: up to eight characters, optionally a dot and up to three, none of the reserved.
-  short_name() { grep -qxE '[^]["\\/:*?<>|+,;= .]{1,8}(\.[^]["\\/:*?<>|+,;= .]{1,3})?' <<<"$1"; }
   names() {
     cut -f3 "$work/File" | sed 's/^/File /'
     # The root (SourceDir) and "." (the parent folder itself) are no names.
@@ -84,11 +101,17 @@ vorn_msi_check_windows_rules() {
   local table value
   while read -r table value; do
     if [[ "$value" == *"|"* ]]; then
-      short_name "${value%%|*}" || rule "$table name $value: '${value%%|*}' is not an 8.3 name"
+      vorn_msi_short_name "${value%%|*}" || rule "$table name $value: '${value%%|*}' is not an 8.3 name"
     else
-      short_name "$value" || rule "$table name $value: no 8.3 short form"
+      vorn_msi_short_name "$value" || rule "$table name $value: no 8.3 short form"
     fi
   done < <(names | sort -u)
+  # Two files of one folder with one 8.3 name: where Windows Installer installs by short names
+  # (SHORTFILENAMES, a volume without long names) the second would overwrite the first.
+  awk -F'\t' 'NR == FNR { folder[$1] = $3; next }
+    { n = $3; sub(/\|.*/, "", n); n = toupper(n); k = folder[$2] SUBSEP n
+      if (k in seen) print "  broken: File " $1 " and File " seen[k] ": one 8.3 name " n " in one folder"
+      seen[k] = $1 }' "$work/Component" "$work/File" | grep . && broken=1
 
   local entry key property
   for entry in "${vorn_msi_settings[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the release packages: per architecture a user ZIP (the program, its sample settings,
-# the user guide), a developer ZIP (local archive library, demo viewer, sample archive) and a
-# Windows Installer package (packaging/make-msi.sh), signed when a certificate is given.
+# the user guide and its pictures), a developer ZIP (local archive library, demo viewer, sample
+# archive) and a Windows Installer package (packaging/make-msi.sh), signed when a certificate is
+# given.
 #
 # Usage: scripts/package.sh [PRESET...]          packages of win32 (i686) and win64 (x86_64)
 #        scripts/package.sh --check [PRESET...]  builds each twice from clean and compares

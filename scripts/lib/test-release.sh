@@ -63,6 +63,19 @@ while read -r binary; do
 done < <(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | sort)
 [ "$(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | wc -l)" -eq 6 ] ||
   fail "the ZIPs should hold six executables"
+# The guide's pictures: every one of docs/pictures in a pictures folder beside the guide, in
+# each user ZIP and MSI, and installed there.
+pictures=()
+for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
+for zip in "$packages"/VornDocumentFetcher-[0-9]*.zip; do
+  unpacked="$root/unpacked/$(basename "$zip" .zip)/$(basename "$zip" .zip)"
+  [ -f "$unpacked/user-guide.md" ] || fail "$(basename "$zip"): no user guide"
+  for picture in "${pictures[@]}"; do
+    cmp -s "docs/pictures/$picture" "$unpacked/pictures/$picture" ||
+      fail "$(basename "$zip"): pictures/$picture is not the guide's"
+  done
+  echo "  pictures  $(basename "$zip"): ${#pictures[@]} beside the guide"
+done
 for msi in "$packages"/*.msi; do
   verify "$msi" "$(basename "$msi")"
   # The program inside the MSI is the signed one.
@@ -113,6 +126,8 @@ check_tables() {
   custom="$(vorn_msi_table "$msi" CustomAction)" sequence="$(vorn_msi_table "$msi" InstallExecuteSequence)"
   grep -qxP "INSTALLDIR\t$3\tVORNDO~1\|VornDocumentFetcher" <<<"$directory" ||
     fail "$name: not installed into $3\\VornDocumentFetcher"
+  grep -qxP 'PICTURES\tINSTALLDIR\tpictures' <<<"$directory" ||
+    fail "$name: the guide's pictures have no folder beside it"
   grep -qP "\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
     fail "$name: older versions are not upgraded"
   grep -q 'NOT WIX_DOWNGRADE_DETECTED' <<<"$launch" || fail "$name: downgrades are not refused"
@@ -229,6 +244,12 @@ lifecycle() {
   for file in VornDocumentFetcher.exe user-guide.md; do
     [ -f "$dir/$file" ] || fail "$processor: $file missing in $folder"
   done
+  for picture in "${pictures[@]}"; do
+    cmp -s "docs/pictures/$picture" "$dir/pictures/$picture" ||
+      fail "$processor: pictures/$picture is not installed beside the guide"
+  done
+  [ "$(find "$dir/pictures" -type f | wc -l)" -eq "${#pictures[@]}" ] ||
+    fail "$processor: pictures installed: $(cd "$dir/pictures" && ls)"
   diff <(printf '[GENERAL]\r\nHost=archive1\r\nPort=4711\r\nPassword=%s\r\nModule=VIEW\r\n' \
            "$settings_password") "$ini" >/dev/null ||
     fail "$processor: the settings file is not what the properties give"
@@ -301,12 +322,14 @@ lifecycle() {
   echo "  $processor: upgraded to $version, settings file untouched"
 
   # A repair reinstalls every file and leaves the settings file as it is.
-  rm -f "$dir/user-guide.md"
+  rm -f "$dir/user-guide.md" "$dir/pictures/${pictures[0]}"
   # As properties: Wine's msiexec /fa ends with 1 (a package path: 1605) before it repairs
   # anything; on Windows the two forms are one.
   status="$(msiexec "$work/repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL REINSTALLMODE=amus)"
   [ "$status" -eq 0 ] || fail "$processor: repair ended with $status"
-  [ -f "$dir/user-guide.md" ] || fail "$processor: the repair did not bring back a removed file"
+  for file in user-guide.md "pictures/${pictures[0]}"; do
+    [ -f "$dir/$file" ] || fail "$processor: the repair did not bring back $file"
+  done
   cmp -s "$work/settings.before" "$ini" || fail "$processor: the repair changed the settings file"
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the repair"
   echo "  $processor: repaired, settings file untouched"
@@ -317,8 +340,8 @@ lifecycle() {
   [ "$(registered "$name")" = "$version" ] || fail "$processor: after the downgrade: $(registered "$name")"
   echo "  $processor: downgrade to $lower refused"
 
-  # Uninstall removes the program, its registration and its registry values and leaves the
-  # settings file.
+  # Uninstall removes the program, the guide and its pictures with their folder, the
+  # registration and the registry values, and leaves the settings file.
   status="$(msiexec "$work/uninstall.log" /x "$(vorn_windows_path "$current")")"
   [ "$status" -eq 0 ] || fail "$processor: uninstall ended with $status"
   [ -z "$(registered "$name")" ] || fail "$processor: still registered after uninstall"
