@@ -19,6 +19,11 @@ boxes, so runs go side by side), uses a sentinel password that no output may con
 leave everything outside TEMP as it was, and must have the system code page it was meant for
 (1252 unless --locale names another). The Wine prefix is the one in WINEPREFIX. Running and
 checking a run is harness.py's; this file is the command line.
+
+A run's folder, WORK/NNN-<case name> (NNN its place in the whole table, also when --only picks
+it), stays until the same case runs again: out/calls.tsv is the library's call log, out/viewers
+the viewers' command lines. Through CTest, VORN_E2E_ONLY and VORN_E2E_VERBOSE=1 stand for
+--only and --verbose (scripts/wine-test.sh).
 """
 from __future__ import annotations
 
@@ -31,7 +36,7 @@ from pathlib import Path
 
 from cases import CASES, SCRIPTS, codepage_cases, locale_code_page
 from faults import sweep_cases
-from harness import Tools, run_all
+from harness import Tools, run_all, run_folders
 
 
 def main() -> int:
@@ -45,8 +50,12 @@ def main() -> int:
     parser.add_argument("--work", type=Path, required=True)
     parser.add_argument("--jobs", type=int, default=min(4, os.cpu_count() or 1))
     parser.add_argument("--timeout-ms", type=int, default=30000)
-    parser.add_argument("--only", help="run the cases whose name holds this text")
-    parser.add_argument("--verbose", action="store_true", help="show every run's output")
+    # Also from the environment, for a run through CTest (scripts/wine-test.sh).
+    parser.add_argument("--only", default=os.environ.get("VORN_E2E_ONLY") or None,
+                        help="run the cases whose name holds this text (VORN_E2E_ONLY)")
+    parser.add_argument("--verbose", action="store_true",
+                        default=bool(os.environ.get("VORN_E2E_VERBOSE")),
+                        help="show every run's output (VORN_E2E_VERBOSE=1)")
     parser.add_argument("--locale", help="codepage: the generated Unix locale to run under")
     parser.add_argument("--in-locale", type=Path,
                         help="codepage: the script that runs a command under a locale")
@@ -65,15 +74,20 @@ def main() -> int:
         cases = codepage_cases(SCRIPTS[code_page])
     else:
         cases = CASES if args.what == "cases" else sweep_cases()
+    runs = list(zip(cases, run_folders(cases, args.work)))
     if args.only:
-        cases = [c for c in cases if args.only in c.name]
+        runs = [(c, f) for c, f in runs if args.only in c.name]
+        if not runs:
+            # A name mistyped must not pass as a run with nothing wrong in it.
+            print(f"no name of the {args.what} runs holds {args.only!r}")
+            return 1
+        cases = [c for c, _ in runs]
     if args.what == "cases":
-        ok = run_all(cases, args.work, tools, args.jobs, "end-to-end cases", args.verbose)
+        ok = run_all(runs, tools, args.jobs, "end-to-end cases", args.verbose)
     elif args.what == "codepage":
-        ok = run_all(cases, args.work, tools, args.jobs, f"code page {tools.code_page}",
-                     args.verbose)
+        ok = run_all(runs, tools, args.jobs, f"code page {tools.code_page}", args.verbose)
     else:
-        ok = run_all(cases, args.work, tools, args.jobs, "fault sweep", args.verbose)
+        ok = run_all(runs, tools, args.jobs, "fault sweep", args.verbose)
         faults = {c.fault for c in cases}
         functions = {fn for fn, _ in faults if not fn.endswith(".dll")}
         print(f"fault sweep: {len(cases)} runs, {len(faults)} faults (a function and a way of "

@@ -354,22 +354,29 @@ def guarded_run(case: Case, folder: Path, tools: Tools) -> Result:
     return Result(case, ["Wine did not start the run, three times"], 0.0, "")
 
 
-def run_all(cases: list[Case], work: Path, tools: Tools, jobs: int, title: str,
+def run_folders(cases: list[Case], work: Path) -> list[Path]:
+    """Each case's folder, numbered by its place in the whole table: a case run alone (--only)
+    gets the folder it has in the full run."""
+    return [work / (f"{i:03d}-{re.sub(r'[^A-Za-z0-9]+', '-', c.name).strip('-')}" +
+                    c.folder_suffix) for i, c in enumerate(cases, 1)]
+
+
+def run_all(runs: list[tuple[Case, Path]], tools: Tools, jobs: int, title: str,
             verbose: bool) -> bool:
-    work.mkdir(parents=True, exist_ok=True)
     started = time.monotonic()
-    folders = [work / (f"{i:03d}-{re.sub(r'[^A-Za-z0-9]+', '-', c.name).strip('-')}" +
-                       c.folder_suffix) for i, c in enumerate(cases, 1)]
+    for _, folder in runs:
+        folder.parent.mkdir(parents=True, exist_ok=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        results = list(pool.map(lambda cf: guarded_run(cf[0], cf[1], tools), zip(cases, folders)))
+        results = list(pool.map(lambda cf: guarded_run(cf[0], cf[1], tools), runs))
     failed = [r for r in results if r.problems]
     for r in results:
         print(f"{'FAIL' if r.problems else 'ok  '} {r.case.name} ({r.seconds:.1f} s)")
-    for r in results if verbose else failed:
-        print(f"\n=== {'FAIL' if r.problems else 'ok'}: {r.case.name}")
-        for p in r.problems:
-            print(f"  {p}")
-        print(r.details)
+    for r, (_, folder) in zip(results, runs):
+        if verbose or r.problems:
+            print(f"\n=== {'FAIL' if r.problems else 'ok'}: {r.case.name} (in {folder})")
+            for p in r.problems:
+                print(f"  {p}")
+            print(r.details)
     total = time.monotonic() - started
     print(f"\n{title}: {len(results)} runs, {len(failed)} failed, {total:.0f} s")
     return not failed
