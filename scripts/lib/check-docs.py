@@ -166,6 +166,8 @@ def main() -> int:
     problems += check_folders((root / ARCHITECTURE).read_text("utf-8"), repo)
     for problem in problems:
         print(f"docs: {problem}", file=sys.stderr)
+    if not problems:
+        print(f"docs: every path, preset and folder that {len(docs)} documents name is there")
     return 1 if problems else 0
 
 
