@@ -3,7 +3,7 @@
 
 #include "bench/BoxAnswer.h"
 #include "core/ProductNames.h"
-#include "tools/WindowSearch.h"
+#include "tools/OtherProcessWindows.h"
 
 namespace {
 

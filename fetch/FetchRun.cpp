@@ -18,9 +18,15 @@
 namespace vorn {
 namespace {
 
+// The library's own protocol values, passed and compared unchanged: what they mean is the
+// library's, not ours (the local archive logs the flags and gives them no meaning).
+// How OpenArchiv is to open the archive.
 constexpr std::int32_t kOpenArchiveFlags = 9;
+// How SearchDocs4 is to search and list; the most documents go separately.
 constexpr std::int32_t kQueryFlags = 4;
+// How OpenDoc is to open a document.
 constexpr std::int32_t kOpenDocumentFlags = 1;
+// The kind code of an image item in a listing line (field 4): the only kind downloaded.
 constexpr std::string_view kImageKind = "2000";
 constexpr const char* kDefaultExtension = ".TIF";
 constexpr const char* kBaseNamePrefix = "VORN_";

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Checks formatting, the include layers, shellcheck and clang-tidy over the project's own sources.
+# Checks formatting, the include layers, the documents' paths, shellcheck and clang-tidy over the
+# project's own sources.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
@@ -15,6 +16,8 @@ done
 python3 scripts/lib/check-layers.py
 # Every source is named in a CMake file: the lists are written by hand.
 python3 scripts/lib/check-sources.py
+# The documents name paths, presets and folders that are there.
+python3 scripts/lib/check-docs.py
 
 # Every shell script (by its ending or its first line), with the files it sources.
 mapfile -t scripts < <({ git ls-files '*.sh'

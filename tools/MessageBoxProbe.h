@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/OtherProcessWindows.h"
 #include "tools/ToolText.h"
-#include "tools/WindowSearch.h"
 
 namespace vorn::test {
 

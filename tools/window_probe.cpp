@@ -33,8 +33,8 @@
 
 #include "core/ProductNames.h"
 #include "core/win32/Handles.h"
+#include "tools/OtherProcessWindows.h"
 #include "tools/ToolText.h"
-#include "tools/WindowSearch.h"
 
 namespace {
 

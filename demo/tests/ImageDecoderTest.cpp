@@ -43,9 +43,9 @@ struct PageCase {
 // Test listings show the page rather than the bytes of the case.
 void PrintTo(const PageCase& c, std::ostream* os) { *os << c.file; }
 
-class GeneratedPage : public testing::TestWithParam<PageCase> {};
+class ImageDecoderGeneratedPage : public testing::TestWithParam<PageCase> {};
 
-TEST_P(GeneratedPage, DecodesToThePageTheGeneratorDrew) {
+TEST_P(ImageDecoderGeneratedPage, DecodesToThePageTheGeneratorDrew) {
     const PageCase& page = GetParam();
     const auto decoded = DecodeImage(ReadSample(page.file));
     ASSERT_TRUE(decoded.image) << decoded.error;
@@ -60,12 +60,12 @@ TEST_P(GeneratedPage, DecodesToThePageTheGeneratorDrew) {
     EXPECT_EQ(PixelAt(image, 100, 245), (Rgb{light(c.r), light(c.g), light(c.b)}));
 }
 
-INSTANTIATE_TEST_SUITE_P(SampleArchive, GeneratedPage,
+INSTANTIATE_TEST_SUITE_P(SampleArchive, ImageDecoderGeneratedPage,
                          testing::Values(PageCase{"D1001/5001.tif", "TIFF", {70, 110, 200}},
                                          PageCase{"D1002/5003.tif", "TIFF", {40, 150, 80}},
                                          PageCase{"D1004/5005.bmp", "BMP", {150, 60, 160}}));
 
-TEST(DamagedFile, EveryShortenedCopyIsRefusedWithAReason) {
+TEST(ImageDecoderDamagedFile, EveryShortenedCopyIsRefusedWithAReason) {
     for (const char* file : {"D1001/5001.tif", "D1004/5005.bmp"}) {
         const Bytes whole = ReadSample(file);
         ASSERT_GT(whole.size(), 1000U);
@@ -143,7 +143,7 @@ private:
 
 constexpr std::uint16_t kShort = 3, kLong = 4;
 
-TEST(RarerTiff, BigEndianGreyWithWhiteIsZero) {
+TEST(ImageDecoderRarerTiff, BigEndianGreyWithWhiteIsZero) {
     const Bytes tiff = TiffBuilder(true)
                            .Tag(256, kShort, {2})
                            .Tag(257, kShort, {2})
@@ -158,7 +158,7 @@ TEST(RarerTiff, BigEndianGreyWithWhiteIsZero) {
     EXPECT_EQ(PixelAt(*decoded.image, 0, 1), (Rgb{191, 191, 191}));
 }
 
-TEST(RarerTiff, BilevelAndFourBitPaletteRowsArePackedHighBitsFirst) {
+TEST(ImageDecoderRarerTiff, BilevelAndFourBitPaletteRowsArePackedHighBitsFirst) {
     // 10 pixels of 1 bit: a row takes two bytes, the last six bits unused.
     const Bytes bilevel = TiffBuilder(false)
                               .Tag(256, kShort, {10})
@@ -191,7 +191,7 @@ TEST(RarerTiff, BilevelAndFourBitPaletteRowsArePackedHighBitsFirst) {
     EXPECT_EQ(PixelAt(*decoded.image, 2, 0), (Rgb{0, 0, 0}));
 }
 
-TEST(RarerTiff, UnsupportedOrInconsistentFilesAreRefused) {
+TEST(ImageDecoderRarerTiff, UnsupportedOrInconsistentFilesAreRefused) {
     const auto base = [] { return TiffBuilder(false).Tag(256, kShort, {2}).Tag(257, kShort, {2}); };
     struct Case {
         const char* what;

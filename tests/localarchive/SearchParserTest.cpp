@@ -24,10 +24,10 @@ struct RoundTrip {
 // Test listings show the query rather than the bytes of the case.
 void PrintTo(const RoundTrip& c, std::ostream* os) { *os << '"' << c.query << '"'; }
 
-class FetcherStatement : public testing::TestWithParam<RoundTrip> {};
+class SearchParserFetcherStatement : public testing::TestWithParam<RoundTrip> {};
 
 // What the fetcher composes must come back as the pairs its query meant.
-TEST_P(FetcherStatement, ReadsBackIntoTheQueriedPairs) {
+TEST_P(SearchParserFetcherStatement, ReadsBackIntoTheQueriedPairs) {
     const std::string statement = SearchStatement(GetParam().query, "FACT");
     const SearchParse parse = ParseSearchStatement(statement);
     ASSERT_TRUE(parse.query) << statement << "\n" << parse.error;
@@ -40,7 +40,7 @@ TEST_P(FetcherStatement, ReadsBackIntoTheQueriedPairs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Queries, FetcherStatement,
+    Queries, SearchParserFetcherStatement,
     testing::Values(RoundTrip{"A12", {{"C1001", "A12"}}}, RoundTrip{"it's", {{"C1001", "it's"}}},
                     RoundTrip{"''", {{"C1001", "''"}}},
                     RoundTrip{"A12 -- x; select 1 OR", {{"C1001", "A12 -- x; select 1 OR"}}},
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RoundTrip{"1001=", {{"c1001", ""}}}, RoundTrip{"=A12", {{"c", "A12"}}},
                     RoundTrip{"ref_no=A 12 ", {{"cref_no", "A 12 "}}}));
 
-TEST(ParseSearchStatement, KeywordCaseAndBlanksAreFree) {
+TEST(SearchParser, KeywordCaseAndBlanksAreFree) {
     const SearchParse parse = ParseSearchStatement(
         "SELECT\tTOP 5 DO.DocId , Nid FROM vorndocs_Fact Do\r\nWHERE c1001='x'and C25 = ''''\n"
         "ORDER   BY NID DESC,VERSION desc ,revision DESC  ");
@@ -62,7 +62,7 @@ TEST(ParseSearchStatement, KeywordCaseAndBlanksAreFree) {
     EXPECT_EQ(parse.query->conditions, (Pairs{{"c1001", "x"}, {"C25", "'"}}));
 }
 
-TEST(ParseSearchStatement, DoubledQuotesReadAsOneEach) {
+TEST(SearchParser, DoubledQuotesReadAsOneEach) {
     const SearchParse parse = ParseSearchStatement(
         "select top 1 docid from VORNDOCS_A where c1='a''''b''' and c2='''' and c3='' "
         "order by nid desc, version desc, revision desc");
@@ -84,16 +84,16 @@ std::string Statement(const std::string& condition) {
            condition + " order by nid desc, version desc, revision desc";
 }
 
-class Refused : public testing::TestWithParam<Rejection> {};
+class SearchParserRefused : public testing::TestWithParam<Rejection> {};
 
-TEST_P(Refused, WithADatabaseStyleMessage) {
+TEST_P(SearchParserRefused, WithADatabaseStyleMessage) {
     const SearchParse parse = ParseSearchStatement(GetParam().statement);
     EXPECT_FALSE(parse.query);
     EXPECT_EQ(parse.error, GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Statements, Refused,
+    Statements, SearchParserRefused,
     testing::Values(
         Rejection{"EmptyCondition", SearchStatement("1001=A,17", "FACT"),
                   "Incorrect syntax near 'order'."},

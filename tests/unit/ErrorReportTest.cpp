@@ -42,7 +42,7 @@ TEST(ErrorReport, CurrentExceptionKeepsNumberAndDescription) {
               "Function: F\r\nNumber: 51\r\nDescription: Internal error");
 }
 
-TEST(FixedTextWriter, WritesTheSameReportWithoutAllocating) {
+TEST(ErrorReportFixedTextWriter, WritesTheSameReportWithoutAllocating) {
     struct NumberCase {
         std::int32_t number;
         const char* digits;
@@ -64,7 +64,7 @@ TEST(FixedTextWriter, WritesTheSameReportWithoutAllocating) {
     }
 }
 
-TEST(FixedTextWriter, CutsOffWhatDoesNotFitAndStaysTerminated) {
+TEST(ErrorReportFixedTextWriter, CutsOffWhatDoesNotFitAndStaysTerminated) {
     std::array<char, 9> buffer{};
     buffer.fill('#');
     const std::span<char> all(buffer);

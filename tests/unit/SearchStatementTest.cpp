@@ -14,7 +14,7 @@ struct ConditionCase {
     const char* condition;
 };
 
-TEST(SearchCondition, BothFormsGiveTheirExactText) {
+TEST(SearchStatementCondition, BothFormsGiveTheirExactText) {
     const std::vector<ConditionCase> cases = {
         // Simple form: no "=" anywhere.
         {"A12", "C1001 = 'A12' "},
@@ -43,7 +43,7 @@ TEST(SearchCondition, BothFormsGiveTheirExactText) {
     }
 }
 
-TEST(SearchCondition, BuildConditionIsTheListFormAlone) {
+TEST(SearchStatementCondition, BuildConditionIsTheListFormAlone) {
     EXPECT_EQ(BuildCondition("1001=A12,25=B"), "c1001='A12'  AND c25='B' ");
     // Without any "=" every item is malformed; the simple form belongs to SearchCondition.
     EXPECT_EQ(BuildCondition("A12"), "");
@@ -51,7 +51,7 @@ TEST(SearchCondition, BuildConditionIsTheListFormAlone) {
     EXPECT_EQ(BuildCondition(",,"), "");
 }
 
-TEST(NameTest, AcceptsOnlyAsciiLettersDigitsAndUnderscore) {
+TEST(SearchStatementNameTest, AcceptsOnlyAsciiLettersDigitsAndUnderscore) {
     EXPECT_TRUE(PassesNameTest(""));
     EXPECT_TRUE(PassesNameTest("FACT_2024_az_AZ_09"));
     for (const char* bad : {"FA-CT", "FA CT", "F\xC3\xA9T", "FACT;", "FACT'", "F.A"}) {

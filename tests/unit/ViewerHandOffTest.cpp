@@ -37,7 +37,7 @@ std::vector<std::string> CommandLines(const std::vector<std::string>& files, std
     return lines;
 }
 
-TEST(ViewerCommandLine, QuotesTheProgramAlwaysAndTheFileNever) {
+TEST(ViewerHandOffCommandLine, QuotesTheProgramAlwaysAndTheFileNever) {
     struct Row {
         const char* program;
         const char* file;
@@ -57,7 +57,7 @@ TEST(ViewerCommandLine, QuotesTheProgramAlwaysAndTheFileNever) {
     }
 }
 
-TEST(HandOffToViewer, NothingDownloadedSaysSoAndStartsNothing) {
+TEST(ViewerHandOff, NothingDownloadedSaysSoAndStartsNothing) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
     HandOffToViewer(Downloaded(0), kViewer, desktop);
@@ -65,7 +65,7 @@ TEST(HandOffToViewer, NothingDownloadedSaysSoAndStartsNothing) {
     EXPECT_TRUE(desktop.started.empty());
 }
 
-TEST(HandOffToViewer, OneFileStartsAtOnceWithoutAsking) {
+TEST(ViewerHandOff, OneFileStartsAtOnceWithoutAsking) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
     const auto files = Downloaded(1);
@@ -74,7 +74,7 @@ TEST(HandOffToViewer, OneFileStartsAtOnceWithoutAsking) {
     EXPECT_EQ(desktop.started, CommandLines(files, 1));
 }
 
-TEST(HandOffToViewer, SeveralFilesAskFirstAndStartAllInOrderOnlyOnYes) {
+TEST(ViewerHandOff, SeveralFilesAskFirstAndStartAllInOrderOnlyOnYes) {
     struct Row {
         int files;
         int answer;
@@ -100,7 +100,7 @@ TEST(HandOffToViewer, SeveralFilesAskFirstAndStartAllInOrderOnlyOnYes) {
     }
 }
 
-TEST(HandOffToViewer, FailedStartStopsTheLaterStarts) {
+TEST(ViewerHandOff, FailedStartStopsTheLaterStarts) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
     desktop.answers = {kIdYes};
@@ -114,7 +114,7 @@ TEST(HandOffToViewer, FailedStartStopsTheLaterStarts) {
                                         "start:" + ViewerCommandLine(kViewer, files.at(1))}));
 }
 
-TEST(HandOffToViewer, FailedStartOfTheOnlyFileIsThrown) {
+TEST(ViewerHandOff, FailedStartOfTheOnlyFileIsThrown) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
     desktop.failStartsFrom = 1;

@@ -197,7 +197,7 @@ std::int32_t FillsWithoutNul(CallContext& context) {
     return 0;
 }
 
-class ArchiveTest : public ::testing::Test {
+class clsVornArchiveTest : public ::testing::Test {
 protected:
     void SetUp() override { Reinstall(); }
     void TearDown() override {
@@ -265,7 +265,7 @@ std::vector<OperationCase> IntegerOperations() {
     };
 }
 
-TEST_F(ArchiveTest, EachOperationMakesOneCallWithAnsiCopiesAndReturnsItsResult) {
+TEST_F(clsVornArchiveTest, EachOperationMakesOneCallWithAnsiCopiesAndReturnsItsResult) {
     std::int32_t result = -7;
     for (const OperationCase& c : IntegerOperations()) {
         Reinstall();
@@ -284,7 +284,7 @@ TEST_F(ArchiveTest, EachOperationMakesOneCallWithAnsiCopiesAndReturnsItsResult) 
                                                          {"vorndmsGetLastErrorMsg", {}, kFresh}}));
 }
 
-TEST_F(ArchiveTest, EveryCallGetsAFreshReplyBufferEvenAfterOneWasWritten) {
+TEST_F(clsVornArchiveTest, EveryCallGetsAFreshReplyBufferEvenAfterOneWasWritten) {
     Library().behaviours["vorndmsGetNextLine2"] = FillsWithoutNul;
     Library().behaviours["vorndmsLogin2"] = FillsWithoutNul;
     Archive().GetNextLine();
@@ -304,7 +304,7 @@ struct ReplyCase {
     std::string errorMessage;
 };
 
-TEST_F(ArchiveTest, TextOperationsReadTheReplyUpToItsNul) {
+TEST_F(clsVornArchiveTest, TextOperationsReadTheReplyUpToItsNul) {
     const std::vector<ReplyCase> cases = {
         {"CR LF at the end", Replies("a\tb\r\n"), "a\tb\n", "a\tb\r\n"},
         {"CR inside", Replies("a\rb\r\rc"), "abc", "a\rb\r\rc"},
@@ -335,7 +335,7 @@ struct ConnectCase {
     std::vector<LibraryCall> calls;
 };
 
-TEST_F(ArchiveTest, ConnectConvertsThePortAndStartsOnlyAfterASuccessfulSetConnectInfo) {
+TEST_F(clsVornArchiveTest, ConnectConvertsThePortAndStartsOnlyAfterASuccessfulSetConnectInfo) {
     const std::string host = "s\xC3\xA9rv";
     auto set = [](const char* port) {
         return LibraryCall{"vorndmsSetConnectInfo", {"s\xE9rv", port}, ""};
@@ -363,7 +363,7 @@ TEST_F(ArchiveTest, ConnectConvertsThePortAndStartsOnlyAfterASuccessfulSetConnec
     }
 }
 
-TEST_F(ArchiveTest, BadPortFailsBeforeAnyLibraryCallAndSaysSo) {
+TEST_F(clsVornArchiveTest, BadPortFailsBeforeAnyLibraryCallAndSaysSo) {
     for (const char* port : {"", "   ", "abc", "8 0", "80x", "+", "2147483648", "-2147483649"}) {
         Reinstall();
         EXPECT_EQ(Archive().Connect("secret-host", port), -1) << "port [" << port << "]";
@@ -374,7 +374,7 @@ TEST_F(ArchiveTest, BadPortFailsBeforeAnyLibraryCallAndSaysSo) {
     }
 }
 
-TEST_F(ArchiveTest, LibraryWritingIntoATextArgumentLeavesTheCallersTextAlone) {
+TEST_F(clsVornArchiveTest, LibraryWritingIntoATextArgumentLeavesTheCallersTextAlone) {
     auto scribble = [](CallContext& context) {
         for (char* text : context.texts) {
             std::memset(text, 'X', std::strlen(text));
@@ -397,7 +397,7 @@ TEST_F(ArchiveTest, LibraryWritingIntoATextArgumentLeavesTheCallersTextAlone) {
     EXPECT_EQ(Library().calls[1].args, (std::vector<std::string>{"anna", "S3cret", "mod"}));
 }
 
-TEST_F(ArchiveTest, MissingLibraryFailsEveryCallAndDescribesItself) {
+TEST_F(clsVornArchiveTest, MissingLibraryFailsEveryCallAndDescribesItself) {
     Module().loadable = false;
     EXPECT_EQ(Archive().Connect("secret-host", "80"), -1);
     for (const OperationCase& c : IntegerOperations()) {
@@ -414,7 +414,7 @@ TEST_F(ArchiveTest, MissingLibraryFailsEveryCallAndDescribesItself) {
     EXPECT_TRUE(Library().calls.empty());
 }
 
-TEST_F(ArchiveTest, MissingExportNamesTheFunctionUntilACallReachesTheLibraryAgain) {
+TEST_F(clsVornArchiveTest, MissingExportNamesTheFunctionUntilACallReachesTheLibraryAgain) {
     Module().missing = {"vorndmsOpenArchiv"};
     EXPECT_EQ(Archive().OpenArchive("FACT", 9), -1);
     EXPECT_EQ(Archive().GetLastErrorMessage(),
@@ -429,7 +429,7 @@ TEST_F(ArchiveTest, MissingExportNamesTheFunctionUntilACallReachesTheLibraryAgai
               (std::vector<std::string>{"vorndmsLogin2", "vorndmsGetLastErrorMsg"}));
 }
 
-TEST_F(ArchiveTest, StartMissingAfterSetConnectInfoSucceededFailsConnect) {
+TEST_F(clsVornArchiveTest, StartMissingAfterSetConnectInfoSucceededFailsConnect) {
     Module().missing = {"vorndmsStart"};
     Library().results["vorndmsSetConnectInfo"] = 2;
     EXPECT_EQ(Archive().Connect("secret-host", "80"), -1);
@@ -439,7 +439,7 @@ TEST_F(ArchiveTest, StartMissingAfterSetConnectInfoSucceededFailsConnect) {
     EXPECT_EQ(Library().Functions(), std::vector<std::string>{"vorndmsSetConnectInfo"});
 }
 
-TEST_F(ArchiveTest, MissingMessageFunctionIsDescribedInsteadOfTheLibrarysMessage) {
+TEST_F(clsVornArchiveTest, MissingMessageFunctionIsDescribedInsteadOfTheLibrarysMessage) {
     Module().missing = {"vorndmsGetLastErrorMsg"};
     Library().results["vorndmsOpenArchiv"] = -3;
     EXPECT_EQ(Archive().OpenArchive("FACT", 9), -3);
@@ -448,7 +448,7 @@ TEST_F(ArchiveTest, MissingMessageFunctionIsDescribedInsteadOfTheLibrarysMessage
               "vorndmsGetLastErrorMsg.");
 }
 
-TEST_F(ArchiveTest, FoundExportIsKeptAndAMissingOneIsLookedUpAgain) {
+TEST_F(clsVornArchiveTest, FoundExportIsKeptAndAMissingOneIsLookedUpAgain) {
     Module().missing = {"vorndmsCloseArchiv"};
     EXPECT_EQ(Archive().CloseArchive(1), -1);
     EXPECT_EQ(Archive().CloseArchive(1), -1);
@@ -478,7 +478,7 @@ struct OutOfMemoryModule : FakeModule {
     }
 };
 
-TEST_F(ArchiveTest, RunningOutOfMemoryBeforeTheCallFailsItAndSaysSo) {
+TEST_F(clsVornArchiveTest, RunningOutOfMemoryBeforeTheCallFailsItAndSaysSo) {
     const auto takesText = [](const LibraryCall& call) {
         return std::any_of(call.args.begin(), call.args.end(),
                            [](const std::string& arg) { return !arg.starts_with('#'); });

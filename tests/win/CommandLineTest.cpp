@@ -8,7 +8,7 @@
 namespace vorn::win32 {
 namespace {
 
-TEST(ArgumentText, SkipsTheProgramNameAndItsBlanksOnly) {
+TEST(CommandLineArgumentText, SkipsTheProgramNameAndItsBlanksOnly) {
     struct Case {
         const wchar_t* commandLine;
         const wchar_t* arguments;

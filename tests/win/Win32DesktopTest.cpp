@@ -41,7 +41,7 @@ private:
 };
 
 // The viewer stand-in, copied into a folder whose name holds a space.
-class StartProgramTest : public ::testing::Test {
+class Win32DesktopStartProgram : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory(folder_.Path() / L"viewer dir");
@@ -62,7 +62,7 @@ private:
     Win32Desktop desktop_;
 };
 
-TEST_F(StartProgramTest, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
+TEST_F(Win32DesktopStartProgram, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
     const ScopedVariable target(L"VORN_PRINT_CMDLINE_FILE", Record().wstring());
     const ScopedVariable hold(L"VORN_PRINT_CMDLINE_HOLD", Release().wstring());
     const std::string program = Narrow(Viewer().wstring());
@@ -82,7 +82,7 @@ TEST_F(StartProgramTest, PassesTheViewerCommandLineAsItIsAndShowsNormally) {
                            "\" C:\\some dir\\file name.tif");
 }
 
-TEST_F(StartProgramTest, ProgramThatIsNotThereGivesTheSystemsNumberAndDescription) {
+TEST_F(Win32DesktopStartProgram, ProgramThatIsNotThereGivesTheSystemsNumberAndDescription) {
     const std::string missing = Narrow((Folder() / L"no such viewer.exe").wstring());
     try {
         Desktop().StartProgram(ViewerCommandLine(missing, "C:\\some dir\\file name.tif"));
@@ -144,9 +144,9 @@ struct BoxCase {
     std::string report;  // what msgbox_answer saw, up to the line of the button it pressed
 };
 
-class ShowMessageTest : public ::testing::TestWithParam<BoxCase> {};
+class Win32DesktopShowMessage : public ::testing::TestWithParam<BoxCase> {};
 
-TEST_P(ShowMessageTest, ShowsTheBoxAndReturnsTheButtonPressed) {
+TEST_P(Win32DesktopShowMessage, ShowsTheBoxAndReturnsTheButtonPressed) {
     const BoxCase& box = GetParam();
     const TempFolder folder;
     Answerer answerer(folder, box.press);
@@ -165,7 +165,7 @@ const std::string kQuestion =
     "2 fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
 
 INSTANTIATE_TEST_SUITE_P(
-    Boxes, ShowMessageTest,
+    Boxes, Win32DesktopShowMessage,
     ::testing::Values(BoxCase{"YesOnTheQuestion", kQuestion, kMbYesNo, L"YES", IDYES,
                               "TITLE: VornArchive\nPROMPT: " + kQuestion +
                                   "\nBUTTONS: YES NO\nICON: no\nPRESSED: YES\n"},
@@ -186,9 +186,9 @@ struct VariableCase {
     std::optional<std::string> expected;
 };
 
-class EnvironmentTest : public ::testing::TestWithParam<VariableCase> {};
+class Win32DesktopEnvironment : public ::testing::TestWithParam<VariableCase> {};
 
-TEST_P(EnvironmentTest, TellsUnsetFromEmpty) {
+TEST_P(Win32DesktopEnvironment, TellsUnsetFromEmpty) {
     const VariableCase& variable = GetParam();
     const ScopedVariable scoped(L"VORN_DESKTOP_TEST", variable.value);
     Win32Desktop desktop;
@@ -196,7 +196,7 @@ TEST_P(EnvironmentTest, TellsUnsetFromEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Variables, EnvironmentTest,
+    Variables, Win32DesktopEnvironment,
     ::testing::Values(VariableCase{"Unset", std::nullopt, std::nullopt},
                       VariableCase{"Empty", L"", ""},
                       VariableCase{"Accented", L"C:\\Temp\\\u00e9t\u00e9",

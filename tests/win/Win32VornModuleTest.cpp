@@ -22,7 +22,7 @@ VornLibraryLoader& Loader() { return VornLibraryLoader::Instance(); }
 
 // The DLL search looks in a temporary folder of the test's own, where the library appears only
 // when the test copies a fixture in under the library's name.
-class LibraryLoadingTest : public ::testing::Test {
+class Win32VornModuleLoading : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_NE(SetDllDirectoryW(folder_.Path().c_str()), 0) << TakeLastError().text;
@@ -72,7 +72,7 @@ const std::vector<Operation>& Operations() {
     return operations;
 }
 
-TEST_F(LibraryLoadingTest, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchValues) {
+TEST_F(Win32VornModuleLoading, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchValues) {
     const std::string expected = std::string("The archive client library ") + kLibraryFileName +
                                  " could not be loaded. " + SystemErrorText(ERROR_MOD_NOT_FOUND);
     for (const Operation& operation : Operations()) {
@@ -87,7 +87,7 @@ TEST_F(LibraryLoadingTest, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchV
     EXPECT_EQ(Archive().GetNextLine(), "");
 }
 
-TEST_F(LibraryLoadingTest, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
+TEST_F(Win32VornModuleLoading, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
     EXPECT_EQ(Archive().Connect("srv1", "80"), -1);
     Provide(L"fixture_vornlib_full.dll");
     EXPECT_EQ(Archive().Connect("srv1", "80"), 102);
@@ -97,7 +97,7 @@ TEST_F(LibraryLoadingTest, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
               "e");
 }
 
-TEST_F(LibraryLoadingTest, EveryFunctionIsFoundByItsPlainNameAndCalledWithItsArguments) {
+TEST_F(Win32VornModuleLoading, EveryFunctionIsFoundByItsPlainNameAndCalledWithItsArguments) {
     Provide(L"fixture_vornlib_full.dll");
     for (const Operation& operation : Operations()) {
         EXPECT_EQ(operation.call(Archive()), operation.fixtureResult) << operation.name;
@@ -107,7 +107,7 @@ TEST_F(LibraryLoadingTest, EveryFunctionIsFoundByItsPlainNameAndCalledWithItsArg
     EXPECT_EQ(Archive().GetNextLine(), "h\xC3\xA9te\t8080\t68E97465");
 }
 
-TEST_F(LibraryLoadingTest, MissingExportFailsThatCallOnlyAndNamesTheFunction) {
+TEST_F(Win32VornModuleLoading, MissingExportFailsThatCallOnlyAndNamesTheFunction) {
     Provide(L"fixture_vornlib_noopendoc.dll");
     EXPECT_EQ(Archive().OpenArchive("ARC", 9), 104);
     EXPECT_EQ(Archive().OpenDocument(104, "42", 4), -1);
@@ -122,7 +122,7 @@ TEST_F(LibraryLoadingTest, MissingExportFailsThatCallOnlyAndNamesTheFunction) {
     EXPECT_EQ(Archive().OpenDocument(104, "42", 4), 107);
 }
 
-TEST_F(LibraryLoadingTest, LibraryIsLoadedOnceAndFreedWithItsModule) {
+TEST_F(Win32VornModuleLoading, LibraryIsLoadedOnceAndFreedWithItsModule) {
     Provide(L"fixture_vornlib_full.dll");
     for (int i = 0; i < 3; ++i) {
         ASSERT_EQ(Archive().Connect("srv1", "80"), 102);
