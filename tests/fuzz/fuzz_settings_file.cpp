@@ -144,8 +144,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                            lookup.keyOtherCase)),
                 "letter case of the names asked for counts", lookup.key);
 
-        Require(HandedOn(found) == vorn::test::WindowsProfileValue(text, lookup.section, lookup.key),
-                "answers otherwise than Windows' reader", lookup.key);
+        Require(
+            HandedOn(found) == vorn::test::WindowsProfileValue(text, lookup.section, lookup.key),
+            "answers otherwise than Windows' reader", lookup.key);
         if (found) {
             Require(!vorn::settings::FindValue(text, WithTabs(lookup.section), lookup.key) &&
                         !vorn::settings::FindValue(text, lookup.section, WithTabs(lookup.key)),

@@ -61,8 +61,8 @@ inline std::vector<ProfileSection> ParseProfile(std::string_view text) {
         if (sections.empty() || equals == std::string::npos) {
             continue;
         }
-        sections.back().keys.push_back(
-            {WithoutProfileBlanks(line.substr(0, equals)), WithoutProfileBlanks(line.substr(equals + 1))});
+        sections.back().keys.push_back({WithoutProfileBlanks(line.substr(0, equals)),
+                                        WithoutProfileBlanks(line.substr(equals + 1))});
     }
     return sections;
 }
@@ -73,9 +73,8 @@ inline std::string CString(std::string_view text) {
 
 inline bool SameProfileName(std::string_view a, std::string_view b) {
     const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
-               return fold(x) == fold(y);
-           });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return fold(x) == fold(y); });
 }
 
 // What Windows' reader gives for a section and key, before its buffer's cut: nothing for a

@@ -377,8 +377,9 @@ TEST(SettingsFileReading, LongValuesAreCutAsTheSystemReaderCutsThem) {
 // values come into the code page as from the ANSI reader, long ones cut as that reader cuts.
 TEST(SettingsFileReading, AnAnsiFileTheCodePageCannotNameIsReadThroughTheWideReader) {
     const std::string path = "D:\\Zesp\xC3\xB3\xC5\x82\\VornDocumentFetcher.ini";
-    const std::string ansi = "[GENERAL]\r\nUserName=H\xE9l\xE8ne\r\nModule=" +
-                             std::string(1500, '\xE9') + "\r\nPort=\"21\"\r\n";
+    const std::string ansi =
+        "[GENERAL]\r\nUserName=H\xE9l\xE8ne\r\nModule=" + std::string(1500, '\xE9') +
+        "\r\nPort=\"21\"\r\n";
     struct Row {
         const char* name;
         bool named;

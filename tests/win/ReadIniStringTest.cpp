@@ -149,9 +149,9 @@ TEST_F(ReadIniStringTest, NamesTheCodePageCannotCarryAreReadThroughTheirShortFor
 // name the code page carries; the test takes the first of these names that has none.
 TEST_F(ReadIniStringTest, AnAnsiFileInAFolderTheCodePageCannotNameIsRead) {
     const std::vector<std::string> folders = {
-        "Zesp\xC3\xB3\xC5\x82",                      // Zespół
-        "\xE4\xB8\xAD\xE6\x96\x87",                  // 中文
-        "a\xF0\x9F\x93\x81",                         // a📁
+        "Zesp\xC3\xB3\xC5\x82",      // Zespół
+        "\xE4\xB8\xAD\xE6\x96\x87",  // 中文
+        "a\xF0\x9F\x93\x81",         // a📁
         "Zesp\xC3\xB3\xC5\x82 \xF0\x9F\x93\x81 long folder name",
     };
     for (const std::string& name : folders) {
@@ -162,14 +162,13 @@ TEST_F(ReadIniStringTest, AnAnsiFileInAFolderTheCodePageCannotNameIsRead) {
         }
         // A letter of the code page, where it has one.
         const std::string user = GetACP() == 1252 ? "H\xC3\xA9l\xC3\xA8ne" : "Helene";
-        const std::string text = "[GENERAL]\r\nUserName=" + user + "\r\nModule=" +
-                                 std::string(1500, 'm') + "\r\nPort=\"21\"\r\n";
+        const std::string text = "[GENERAL]\r\nUserName=" + user +
+                                 "\r\nModule=" + std::string(1500, 'm') + "\r\nPort=\"21\"\r\n";
         const std::string ansi = win32::Utf8ToAnsi(text);
         ASSERT_EQ(win32::AnsiToUtf8(ansi), text) << "the code page cannot hold the text";
         const std::string file = Write(name + "\\VornDocumentFetcher.ini", ansi);
         EXPECT_EQ(ReadIniString("GENERAL", "UserName", file, "dflt"), user) << name;
-        EXPECT_EQ(ReadIniString("GENERAL", "Module", file, "dflt"), std::string(1023, 'm'))
-            << name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Module", file, "dflt"), std::string(1023, 'm')) << name;
         EXPECT_EQ(ReadIniString("GENERAL", "Port", file, "dflt"), "21") << name;
         EXPECT_EQ(ReadIniString("GENERAL", "Host", file, "dflt"), "dflt") << name;
         return;
