@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kHeadLength = 4;
 
 // Only the space counts: tabs and other blanks stay part of a value.
-std::string_view TrimSpaces(std::string_view text) { return Trim(text, " "); }
+std::string_view TrimSpaces(std::string_view text) { return TrimAnyOf(text, " "); }
 
 // Each setting once: its switch on the command line, its key in the settings file (none: the
 // command line only) and its line in the missing list (none: never required).

@@ -1,10 +1,11 @@
-// Encoding detection and our own settings-file reader, which keeps the system reader's rules.
+// Encoding detection, the one read of the settings file, and our own reader by Windows' rules.
 #include "app/SettingsFile.h"
 
 #include <cstdint>
 #include <utility>
 
 #include "core/Text.h"
+#include "core/Utf8.h"
 
 namespace vorn::settings {
 namespace {
@@ -13,67 +14,17 @@ constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeBom = "\xFF\xFE";
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
 
-struct Decoded {
-    char32_t code = 0;
-    std::size_t length = 0;  // 0: no valid sequence starts here
-};
+// The blanks of the profile reader: space, tab and vertical tab. Not the form feed, not Ctrl-Z,
+// none of Unicode's other spaces, not even the no-break space; CR and LF end lines before any
+// blank counts. All of them are ASCII, as are the line ends, brackets, "=", ";" and quotes, so
+// the reader works on the UTF-8 bytes as they stand: no byte of a multi-byte sequence is ever
+// taken for one of them.
+constexpr std::string_view kSpaceTabVt = " \t\v";
 
-// The UTF-8 sequence starting at `at`, checked strictly.
-Decoded DecodeAt(std::string_view bytes, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(bytes[i]); };
-    const std::uint8_t lead = byte(at);
-    if (lead < 0x80) {
-        return {lead, 1};
-    }
-    std::size_t length = 0;
-    char32_t code = 0;
-    char32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        code = lead & 0x1FU;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        code = lead & 0x0FU;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        code = lead & 0x07U;
-        least = 0x10000;
-    } else {
-        return {};
-    }
-    if (bytes.size() - at < length) {
-        return {};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const std::uint8_t next = byte(at + i);
-        if ((next & 0xC0U) != 0x80) {
-            return {};
-        }
-        code = (code << 6U) | (next & 0x3FU);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return {};
-    }
-    return {code, length};
-}
+std::string_view TrimSpaceTabVt(std::string_view text) { return TrimAnyOf(text, kSpaceTabVt); }
 
-// The blanks the system reader drops: ASCII's and Ctrl-Z, which old editors leave at a file's
-// end; none of Unicode's other spaces, not even the no-break space. All of them are ASCII, as are
-// the line ends, brackets, "=" and quotes, so the reader works on the UTF-8 bytes as they stand:
-// no byte of a multi-byte sequence is ever taken for one of them.
-bool IsBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
-
-std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && IsBlank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
+// The names asked for lose their spaces only.
+std::string_view TrimSpaces(std::string_view text) { return TrimAnyOf(text, " "); }
 
 // Names and values end at their first NUL, as the reader hands on NUL-terminated texts.
 std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
@@ -95,7 +46,7 @@ std::string_view CutToUtf16Units(std::string_view text, std::size_t limit, std::
     std::size_t kept = 0;
     units = 0;
     for (std::size_t at = 0; at < text.size() && units <= limit + 1;) {
-        const Decoded one = DecodeAt(text, at);
+        const Utf8Char one = DecodeUtf8At(text, at);
         const std::size_t length = one.length == 0 ? 1 : one.length;
         units += one.code >= 0x10000 ? 2 : 1;
         at += length;
@@ -120,17 +71,6 @@ std::string WithoutLastCharacter(std::string_view text) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view bytes) {
-    for (std::size_t at = 0; at < bytes.size();) {
-        const Decoded one = DecodeAt(bytes, at);
-        if (one.length == 0) {
-            return false;
-        }
-        at += one.length;
-    }
-    return true;
-}
-
 FileEncoding DetectEncoding(std::string_view bytes) {
     if (bytes.starts_with(kUtf16LeBom)) {
         return FileEncoding::Utf16Le;
@@ -140,7 +80,7 @@ FileEncoding DetectEncoding(std::string_view bytes) {
     }
     bool multiByte = false;
     for (std::size_t at = 0; at < bytes.size();) {
-        const Decoded one = DecodeAt(bytes, at);
+        const Utf8Char one = DecodeUtf8At(bytes, at);
         if (one.length == 0) {
             return FileEncoding::Ansi;
         }
@@ -157,7 +97,7 @@ std::string Utf8Text(std::string_view bytes) {
     std::string text;
     text.reserve(bytes.size());
     for (std::size_t at = 0; at < bytes.size();) {
-        const Decoded one = DecodeAt(bytes, at);
+        const Utf8Char one = DecodeUtf8At(bytes, at);
         if (one.length == 0) {
             text += kReplacement;
             ++at;
@@ -171,49 +111,43 @@ std::string Utf8Text(std::string_view bytes) {
 
 std::optional<FileValue> FindValue(std::string_view utf8Text, std::string_view section,
                                    std::string_view key) {
-    const std::string_view wantedSection = Trim(UpToNul(section));
-    const std::string_view wantedKey = Trim(UpToNul(key));
-    // The lines before the first section belong to one named "".
-    bool inWanted = wantedSection.empty();
-    bool wantedSeen = inWanted;
+    const std::string_view wantedSection = TrimSpaces(UpToNul(section));
+    const std::string_view wantedKey = TrimSpaces(UpToNul(key));
+    bool inWanted = false;  // the lines before the first section belong to none
+    bool wantedSeen = false;
     for (std::size_t start = 0; start < utf8Text.size();) {
         std::size_t end = utf8Text.find_first_of("\r\n", start);
         if (end == std::string_view::npos) {
             end = utf8Text.size();
         }
-        const std::string_view line = Trim(utf8Text.substr(start, end - start));
+        const std::string_view line = TrimSpaceTabVt(utf8Text.substr(start, end - start));
         start = end + 1;
-        if (line.empty()) {
+        if (line.empty() || line.front() == ';') {
             continue;
         }
         if (line.front() == '[') {
-            const std::size_t close = line.rfind(']');
-            if (close != std::string_view::npos) {
-                if (wantedSeen) {
-                    return std::nullopt;  // a later section of the same name does not count
-                }
-                inWanted = EqualsNoCase(UpToNul(Trim(line.substr(1, close - 1))), wantedSection);
-                wantedSeen = inWanted;
-                continue;
+            if (wantedSeen) {
+                return std::nullopt;  // a later section of the same name does not count
             }
-            // Without its "]" the line is read as a key line.
-        }
-        if (!inWanted) {
+            // The name ends at the first "]", or with the line; what follows counts for nothing.
+            const std::string_view name = line.substr(1, line.find(']', 1) - 1);
+            inWanted = EqualsNoCase(UpToNul(TrimSpaceTabVt(name)), wantedSection);
+            wantedSeen = inWanted;
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!EqualsNoCase(UpToNul(Trim(line.substr(0, equals))), wantedKey)) {
+        if (!inWanted || equals == std::string_view::npos) {
             continue;
         }
-        if (equals == std::string_view::npos) {
-            return std::nullopt;  // the first key of the name has no value: it still counts
+        if (EqualsNoCase(UpToNul(TrimSpaceTabVt(line.substr(0, equals))), wantedKey)) {
+            return ValueOf(TrimSpaceTabVt(line.substr(equals + 1)));
         }
-        return ValueOf(Trim(line.substr(equals + 1)));
     }
     return std::nullopt;
 }
 
-std::string_view WithoutSplitCharacter(std::string_view ansi, bool (*isLeadByte)(unsigned char)) {
+std::string_view WithoutSplitCharacter(std::string_view ansi,
+                                       const std::function<bool(unsigned char)>& isLeadByte) {
     if (ansi.size() < kValueLimit) {
         return ansi;
     }
@@ -228,37 +162,74 @@ std::string_view WithoutSplitCharacter(std::string_view ansi, bool (*isLeadByte)
     return ansi;
 }
 
-std::string ReadSetting(SettingsSystem& system, const std::string& sSection,
-                        const std::string& sKey, const std::string& sFile,
-                        const std::string& sDefault) {
-    const std::optional<std::string> bytes = system.FileBytes(sFile, kMaxFileBytes);
+SettingsFile::SettingsFile(SettingsSystem& system, std::string sFile)
+    : system_(&system), file_(std::move(sFile)) {
+    const std::optional<std::string> bytes = system_->FileBytes(file_, kMaxFileBytes);
     if (!bytes) {
-        return sDefault;
+        return;
     }
-    std::string value;
     switch (DetectEncoding(*bytes)) {
         case FileEncoding::Ansi:
-            value = system.AnsiProfileValue(sSection, sKey, sFile);
+            // A path the code page cannot name goes to the wide reader, which reads an ANSI file
+            // through the same code page.
+            if (std::optional<std::string> path = system_->PathForAnsiReader(file_)) {
+                reader_ = Reader::Ansi;
+                ansiPath_ = std::move(*path);
+            } else {
+                reader_ = Reader::Wide;
+            }
             break;
         case FileEncoding::Utf16Le:
-            value = system.WideProfileValue(sSection, sKey, sFile);
+            reader_ = Reader::Wide;
             break;
         case FileEncoding::Utf8:
-            if (const std::optional<FileValue> found =
-                    FindValue(Utf8Text(*bytes), sSection, sKey)) {
+            reader_ = Reader::Ours;
+            text_ = Utf8Text(*bytes);
+            break;
+    }
+}
+
+std::string SettingsFile::Value(const std::string& sSection, const std::string& sKey,
+                                const std::string& sDefault) const {
+    std::string value;
+    switch (reader_) {
+        case Reader::None:
+            break;
+        case Reader::Ansi: {
+            const std::string ansi = system_->AnsiProfileValue(sSection, sKey, ansiPath_);
+            // Wine's reader never leaves half a character at its cut; nothing says Windows' does
+            // not, so the program makes sure.
+            const auto isLead = [this](unsigned char byte) { return system_->IsLeadByte(byte); };
+            value = system_->AnsiToUtf8(WithoutSplitCharacter(ansi, isLead));
+            break;
+        }
+        case Reader::Wide:
+            // The wide reader takes the file's own characters; the program's conversion, not the
+            // reader's best fit, then decides what the code page makes of them.
+            value = system_->CutToCodePage(system_->WideProfileValue(sSection, sKey, file_),
+                                           kValueLimit);
+            break;
+        case Reader::Ours:
+            if (const std::optional<FileValue> found = FindValue(text_, sSection, sKey)) {
                 std::size_t units = 0;
                 const std::string_view held = CutToUtf16Units(found->text, kValueLimit, units);
                 // The reader copies first and then drops the closing quote, so a quoted value the
                 // buffer cannot hold whole keeps its cut end, and one just a unit too long loses
                 // its last character instead of the quote.
-                value = system.CutToCodePage(found->quoted && units <= kBufferLength
-                                                 ? WithoutLastCharacter(held)
-                                                 : std::string(held),
-                                             kValueLimit);
+                value = system_->CutToCodePage(found->quoted && units <= kBufferLength
+                                                   ? WithoutLastCharacter(held)
+                                                   : std::string(held),
+                                               kValueLimit);
             }
             break;
     }
     return value.empty() ? sDefault : value;
+}
+
+std::string ReadSetting(SettingsSystem& system, const std::string& sSection,
+                        const std::string& sKey, const std::string& sFile,
+                        const std::string& sDefault) {
+    return SettingsFile(system, sFile).Value(sSection, sKey, sDefault);
 }
 
 }  // namespace vorn::settings

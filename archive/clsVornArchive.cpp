@@ -117,7 +117,7 @@ std::string ReplyText() {
 
 // The port as a signed 32-bit number: blanks around it allowed, an optional sign, digits only.
 std::optional<std::int32_t> ParsePort(std::string_view text) {
-    text = Trim(text, " \t");
+    text = TrimAnyOf(text, " \t");
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';

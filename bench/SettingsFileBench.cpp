@@ -22,13 +22,20 @@ public:
     std::optional<std::string> FileBytes(const std::string& /*sFile*/, std::size_t limit) override {
         return bytes_.size() > limit ? std::nullopt : std::optional(bytes_);
     }
+    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
+        return sFile;
+    }
     std::string AnsiProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sFile*/) override {
+                                 const std::string& /*sAnsiPath*/) override {
         return "ansi";
     }
     std::string WideProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
                                  const std::string& /*sFile*/) override {
         return "wide";
+    }
+    [[nodiscard]] bool IsLeadByte(unsigned char /*byte*/) const override { return false; }
+    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
+        return std::string(sAnsi);
     }
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
                                             std::size_t limit) const override {

@@ -26,7 +26,7 @@ std::vector<std::string> SplitTabFields(std::string_view sLine) {
     return {parts.begin(), parts.end()};
 }
 
-std::string_view Trim(std::string_view text, std::string_view characters) {
+std::string_view TrimAnyOf(std::string_view text, std::string_view characters) {
     const std::size_t first = text.find_first_not_of(characters);
     if (first == std::string_view::npos) {
         return {};

@@ -13,8 +13,9 @@ std::vector<std::string_view> Split(std::string_view text, char separator);
 // Result lines hold fields separated by tabs; every tab counts, so empty fields keep their places.
 std::vector<std::string> SplitTabFields(std::string_view sLine);
 
-// The text without any of `characters` at either end; only those count as blanks.
-std::string_view Trim(std::string_view text, std::string_view characters);
+// The text without any of `characters` at either end: the caller names its blanks, nothing
+// else counts as one.
+std::string_view TrimAnyOf(std::string_view text, std::string_view characters);
 
 // Equal when the texts differ at most in the case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);

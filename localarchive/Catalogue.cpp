@@ -40,7 +40,7 @@ std::string MissingColumn(const TsvTable& table, const std::array<const char*, N
 std::string ReadHeader(const std::vector<std::string>& fields, std::string_view fileName,
                        std::vector<std::string>& header) {
     for (const std::string& field : fields) {
-        std::string name(Trim(field, " "));
+        std::string name(TrimAnyOf(field, " "));
         if (name.empty()) {
             return std::string(fileName) + ": the header has an empty column name.";
         }

@@ -10,7 +10,7 @@
 namespace vorn::local {
 namespace {
 
-std::string_view TrimBlanks(std::string_view s) { return Trim(s, " \t"); }
+std::string_view TrimBlanks(std::string_view s) { return TrimAnyOf(s, " \t"); }
 
 std::optional<std::int64_t> ParseInteger(std::string_view s) {
     bool negative = false;

@@ -74,7 +74,14 @@ std::optional<std::string> Win32Desktop::FolderForLibrary(const std::string& sFo
 
 std::string Win32Desktop::ReadIniString(const std::string& sSection, const std::string& sKey,
                                         const std::string& sFile, const std::string& sDefault) {
-    return mdlRegistry::ReadIniString(sSection, sKey, sFile, sDefault);
+    try {
+        if (!settingsFile_ || settingsFile_->Path() != sFile) {
+            settingsFile_ = std::make_unique<mdlRegistry::IniFile>(sFile);
+        }
+        return settingsFile_->ReadIniString(sSection, sKey, sDefault);
+    } catch (...) {
+        return {};
+    }
 }
 
 }  // namespace vorn::win32

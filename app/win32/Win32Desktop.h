@@ -3,9 +3,11 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "app/win32/mdlRegistry.h"
 #include "core/Platform.h"
 
 namespace vorn::win32 {
@@ -26,6 +28,8 @@ public:
 
 private:
     HWND owner_ = nullptr;
+    // The settings file last asked about, read once for all its values.
+    std::unique_ptr<mdlRegistry::IniFile> settingsFile_;
 };
 
 }  // namespace vorn::win32

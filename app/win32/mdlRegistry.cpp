@@ -3,8 +3,10 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/SettingsFile.h"
 #include "core/win32/Handles.h"
@@ -14,11 +16,11 @@ namespace vorn::mdlRegistry {
 namespace {
 
 using settings::kBufferLength;
-using settings::kValueLimit;
 
 // The file's path as the ANSI reader can be given it: as it stands, else the file's short form,
 // else its folder's short form and the file name (a file that does not exist has no short form
-// of its own). Nothing when neither is carried exactly: the file then counts as absent.
+// of its own). Nothing when neither is carried exactly (a volume without short names): the wide
+// reader then reads the file.
 std::optional<std::string> FileForReader(const std::string& sFile) {
     if (std::optional<std::string> file = win32::PathForAnsi(sFile)) {
         return file;
@@ -79,28 +81,23 @@ public:
         return bytes;
     }
 
+    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
+        return FileForReader(sFile);
+    }
+
     std::string AnsiProfileValue(const std::string& sSection, const std::string& sKey,
-                                 const std::string& sFile) override {
-        const std::optional<std::string> readerFile = FileForReader(sFile);
-        if (!readerFile) {
-            return {};
-        }
+                                 const std::string& sAnsiPath) override {
         const std::string section = win32::Utf8ToAnsi(sSection);
         const std::string key = win32::Utf8ToAnsi(sKey);
-        const std::string file = win32::Utf8ToAnsi(*readerFile);
+        const std::string file = win32::Utf8ToAnsi(sAnsiPath);
         std::string buffer(kBufferLength, '\0');
         // The returned count is not needed: the value ends at the first NUL in any case.
         GetPrivateProfileStringA(section.c_str(), key.c_str(), "", buffer.data(), kBufferLength,
                                  file.c_str());
-        const std::string_view ansi = std::string_view(buffer).substr(0, buffer.find('\0'));
-        // Wine's reader never leaves half a character at its cut; nothing says Windows' does
-        // not, so the program makes sure.
-        const auto isLead = [](unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; };
-        return win32::AnsiToUtf8(settings::WithoutSplitCharacter(ansi, isLead));
+        buffer.resize(buffer.find('\0'));
+        return buffer;
     }
 
-    // The wide reader takes the file's own characters; the program's conversion, not the
-    // reader's best fit, then decides what the code page makes of them.
     std::string WideProfileValue(const std::string& sSection, const std::string& sKey,
                                  const std::string& sFile) override {
         const std::wstring section = win32::Widen(sSection);
@@ -114,7 +111,15 @@ public:
         if (!wide.empty() && IS_HIGH_SURROGATE(wide.back())) {
             wide.remove_suffix(1);
         }
-        return CutToCodePage(win32::Narrow(wide), kValueLimit);
+        return win32::Narrow(wide);
+    }
+
+    [[nodiscard]] bool IsLeadByte(unsigned char byte) const override {
+        return IsDBCSLeadByte(byte) != FALSE;
+    }
+
+    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
+        return win32::AnsiToUtf8(sAnsi);
     }
 
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
@@ -143,11 +148,34 @@ public:
 
 }  // namespace
 
+struct IniFile::Parts {
+    Win32Settings system;
+    std::optional<settings::SettingsFile> file;  // nothing when reading it failed
+};
+
+IniFile::IniFile(std::string sFile) : path_(std::move(sFile)), parts_(std::make_unique<Parts>()) {
+    try {
+        parts_->file.emplace(parts_->system, path_);
+    } catch (...) {
+        parts_->file.reset();
+    }
+}
+
+IniFile::~IniFile() = default;
+
+std::string IniFile::ReadIniString(const std::string& sSection, const std::string& sKey,
+                                   const std::string& sDefault) const {
+    try {
+        return parts_->file ? parts_->file->Value(sSection, sKey, sDefault) : std::string();
+    } catch (...) {
+        return {};
+    }
+}
+
 std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                           const std::string& sFile, const std::string& sDefault) {
     try {
-        Win32Settings system;
-        return settings::ReadSetting(system, sSection, sKey, sFile, sDefault);
+        return IniFile(sFile).ReadIniString(sSection, sKey, sDefault);
     } catch (...) {
         return {};
     }

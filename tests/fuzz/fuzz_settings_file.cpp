@@ -1,8 +1,10 @@
 // Fuzzes the settings file's decoder and our own reader with any file's bytes.
 //
-// Input: the file as it lies on disk. Every lookup's value must be whole text within the buffer's
-// cut, the same whatever the line ends and the letter case of the names asked for, and a file
-// must reach only the reader its encoding is meant for.
+// Input: the file as it lies on disk. Every lookup's value must be what Windows' reader gives
+// (the model in tests/support, written apart from our reader), whole text within the buffer's
+// cut, the same whatever the line ends, the letter case of the names asked for and the spaces
+// around them; a tab around a name asked for is no blank; and a file must reach only the reader
+// its encoding is meant for.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -12,8 +14,10 @@
 #include <utility>
 
 #include "app/SettingsFile.h"
+#include "core/Utf8.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/SingleByteCut.h"
+#include "tests/support/WindowsProfile.h"
 
 namespace {
 
@@ -24,17 +28,18 @@ using vorn::settings::FileValue;
 struct Lookup {
     const char* section;
     const char* key;
-    const char* sectionOtherCase;
+    const char* sectionOtherCase;  // the same names in other letter case, spaces around them
     const char* keyOtherCase;
 };
 
-constexpr std::array<Lookup, 6> kLookups = {{
+constexpr std::array<Lookup, 7> kLookups = {{
     {"GENERAL", "Host", "general", "HOST"},
     {"GENERAL", "Password", "GeNeRaL", "pASSWORD"},
     {"", "Host", "", "host"},
     {"G", "a", "g", "A"},
     {"GENERAL", "", "General", ""},
-    {" GENERAL ", "\tPort ", "general", "port"},
+    {"GENERAL", "Port", " general", "port  "},
+    {"", "", " ", " "},
 }};
 
 bool SameValue(const std::optional<FileValue>& a, const std::optional<FileValue>& b) {
@@ -56,8 +61,11 @@ public:
     std::optional<std::string> FileBytes(const std::string& /*sFile*/, std::size_t limit) override {
         return bytes_.size() > limit ? std::nullopt : std::optional(bytes_);
     }
+    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
+        return sFile;
+    }
     std::string AnsiProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sFile*/) override {
+                                 const std::string& /*sAnsiPath*/) override {
         ++ansiReads;
         return "ansi";
     }
@@ -65,6 +73,10 @@ public:
                                  const std::string& /*sFile*/) override {
         ++wideReads;
         return "wide";
+    }
+    [[nodiscard]] bool IsLeadByte(unsigned char /*byte*/) const override { return false; }
+    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
+        return std::string(sAnsi);
     }
     // One byte a character, as in a single-byte code page.
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
@@ -87,7 +99,16 @@ std::size_t Characters(std::string_view utf8) {
     return n;
 }
 
-bool IsAsciiBlank(char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x1A || c == 0x20; }
+bool IsProfileBlank(char c) { return c == ' ' || c == '\t' || c == '\v'; }
+
+std::optional<std::string> HandedOn(const std::optional<FileValue>& found) {
+    if (!found) {
+        return std::nullopt;
+    }
+    return found->quoted ? found->text.substr(0, found->text.size() - 1) : found->text;
+}
+
+std::string WithTabs(std::string_view name) { return "\t" + std::string(name) + "\t"; }
 
 }  // namespace
 
@@ -95,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(vorn::fuzz::AsText(data, size));
     const FileEncoding encoding = vorn::settings::DetectEncoding(bytes);
     const std::string text = vorn::settings::Utf8Text(bytes);
-    Require(vorn::settings::IsValidUtf8(text), "the decoded text is no valid UTF-8", text);
+    Require(vorn::IsValidUtf8(text), "the decoded text is no valid UTF-8", text);
     if (encoding == FileEncoding::Utf8 && !bytes.starts_with("\xEF\xBB\xBF")) {
         Require(text == bytes, "valid UTF-8 was changed by decoding", text);
     }
@@ -105,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto found = vorn::settings::FindValue(text, lookup.section, lookup.key);
         if (found) {
             const std::string& value = found->text;
-            Require(vorn::settings::IsValidUtf8(value), "value is no valid UTF-8", value);
+            Require(vorn::IsValidUtf8(value), "value is no valid UTF-8", value);
             Require(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos,
                     "value holds a line end or NUL", value);
             if (found->quoted) {
@@ -113,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                         "a quoted value lost its closing quote", value);
             } else if (!value.empty() && text.find('\0') == std::string::npos) {
                 // (A NUL cuts a value after its blanks were dropped, so it may leave some.)
-                Require(!IsAsciiBlank(value.front()) && !IsAsciiBlank(value.back()),
+                Require(!IsProfileBlank(value.front()) && !IsProfileBlank(value.back()),
                         "value keeps blanks", value);
             }
         }
@@ -122,6 +143,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Require(SameValue(found, vorn::settings::FindValue(text, lookup.sectionOtherCase,
                                                            lookup.keyOtherCase)),
                 "letter case of the names asked for counts", lookup.key);
+
+        Require(
+            HandedOn(found) == vorn::test::WindowsProfileValue(text, lookup.section, lookup.key),
+            "answers otherwise than Windows' reader", lookup.key);
+        if (found) {
+            Require(!vorn::settings::FindValue(text, WithTabs(lookup.section), lookup.key) &&
+                        !vorn::settings::FindValue(text, lookup.section, WithTabs(lookup.key)),
+                    "a tab around a name asked for was dropped", lookup.key);
+        }
 
         Recording system(bytes);
         const std::string value =
@@ -136,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             case FileEncoding::Utf8: {
                 Require(system.ansiReads == 0 && system.wideReads == 0,
                         "a UTF-8 file reached the system's reader");
-                Require(vorn::settings::IsValidUtf8(value), "read value is no valid UTF-8", value);
+                Require(vorn::IsValidUtf8(value), "read value is no valid UTF-8", value);
                 Require(Characters(value) <= vorn::settings::kValueLimit, "value past the cut",
                         value);
                 if (!bytes.starts_with("\xEF\xBB\xBF")) {

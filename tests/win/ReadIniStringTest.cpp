@@ -143,6 +143,39 @@ TEST_F(ReadIniStringTest, NamesTheCodePageCannotCarryAreReadThroughTheirShortFor
     }
 }
 
+// An ANSI file in a folder the code page cannot name, not even by a short form (on Windows: a
+// volume without short names, exFAT or NTFS made without them), is read by the wide reader over
+// the wide path and its values come into the code page. Wine gives most such folders a short
+// name the code page carries; the test takes the first of these names that has none.
+TEST_F(ReadIniStringTest, AnAnsiFileInAFolderTheCodePageCannotNameIsRead) {
+    const std::vector<std::string> folders = {
+        "Zesp\xC3\xB3\xC5\x82",      // Zespół
+        "\xE4\xB8\xAD\xE6\x96\x87",  // 中文
+        "a\xF0\x9F\x93\x81",         // a📁
+        "Zesp\xC3\xB3\xC5\x82 \xF0\x9F\x93\x81 long folder name",
+    };
+    for (const std::string& name : folders) {
+        const std::string folder = PathOf(win32::Widen(name));
+        (void)Write(name + "\\probe", "");
+        if (win32::PathForAnsi(folder)) {
+            continue;  // named by the code page, or by a short form it carries
+        }
+        // A letter of the code page, where it has one.
+        const std::string user = GetACP() == 1252 ? "H\xC3\xA9l\xC3\xA8ne" : "Helene";
+        const std::string text = "[GENERAL]\r\nUserName=" + user +
+                                 "\r\nModule=" + std::string(1500, 'm') + "\r\nPort=\"21\"\r\n";
+        const std::string ansi = win32::Utf8ToAnsi(text);
+        ASSERT_EQ(win32::AnsiToUtf8(ansi), text) << "the code page cannot hold the text";
+        const std::string file = Write(name + "\\VornDocumentFetcher.ini", ansi);
+        EXPECT_EQ(ReadIniString("GENERAL", "UserName", file, "dflt"), user) << name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Module", file, "dflt"), std::string(1023, 'm')) << name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Port", file, "dflt"), "21") << name;
+        EXPECT_EQ(ReadIniString("GENERAL", "Host", file, "dflt"), "dflt") << name;
+        return;
+    }
+    GTEST_SKIP() << "every folder name tried has a short form the code page carries";
+}
+
 // Notepad's four encodings, [GENERAL] on the first line. Read by the ANSI reader, UTF-8 would
 // log on as "HÃ©lÃ¨ne" and UTF-16 would bring "Łukasz" into the code page by best fit. The ANSI
 // file holds what the system code page makes of the text.

@@ -1,10 +1,12 @@
-// Our own settings reader against the system's: the same file, saved as ANSI, UTF-8 (with and
-// without byte-order mark) and UTF-16, must give the same value for every key looked up.
+// Our own settings reader against the system's under Wine: the same file, saved as ANSI, UTF-8
+// (with and without byte-order mark) and UTF-16, gives the same value for every key looked up
+// where Wine's reader keeps Windows' rules; where it does not, our reader gives Windows' answer.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <random>
 #include <string>
 #include <string_view>
@@ -143,14 +145,14 @@ TEST(SettingsReaderDifferential, TableOfReaderRules) {
         {"comments",
          "[GENERAL]\r\n; Host=c" + kE + "\r\n;Port=1\r\n#Module=2\r\nHost=h\r\n",
          general,
-         {"Host", "; Host", ";Port", "#Module", "Module", "Port"}},
+         {"Host", "#Module", "Module", "Port"}},
         {"lines without =",
          "[GENERAL]\r\nHost\r\nHost=h" + kE + "\r\nPort\r\n\r\n\r\nUser=u\r\n",
          general,
-         {"Host", "Port", "User"}},
+         {"Port", "User"}},
         {"keys before any section",
          "Host=a" + kE + "\r\n[GENERAL]\r\nHost=b\r\n",
-         {"", " ", "GENERAL"},
+         {"GENERAL"},
          {"Host"}},
         {"a section twice",
          "[GENERAL]\nA=1" + kE + "\n[OTHER]\nA=o\n[general]\nB=2\nA=3\n",
@@ -179,8 +181,8 @@ TEST(SettingsReaderDifferential, TableOfReaderRules) {
         {"section lines",
          "[ GENERAL ]\nA=1" + kE +
              "\n[GENERAL\nB=2\n[GENERAL]junk\nC=3\n[GEN]ERAL]\nD=4\n[]\nE=5\n",
-         {"GENERAL", " GENERAL ", "[GENERAL", "GEN", "GEN]ERAL", ""},
-         {"A", "B", "C", "D", "E", "[GENERAL", "[GENERAL\nB"}},
+         {"GENERAL", " GENERAL ", "[GENERAL"},
+         {"A", "C", "[GENERAL", "[GENERAL\nB"}},
         {"equals signs", "[GENERAL]\n=x" + kE + "\nA=b=c\nB==\n = y\n", general, {"A", "B", ""}},
         {"control blanks",
          "[GENERAL]\n\x0B\x0C"
@@ -195,11 +197,66 @@ TEST(SettingsReaderDifferential, TableOfReaderRules) {
              "E=e\nF=\x01"
              "f\x7F\n",
          general,
-         {"A", "B", "B\x1C", "C", "C\x1F", "D", "E", std::string("\xC2\xA0") + "E", "F"}},
+         {"B", "B\x1C", "C", "C\x1F", "D", "E", std::string("\xC2\xA0") + "E", "F"}},
     };
     Differential differential;
     for (const Case& c : cases) {
         differential.Check(c.name, c.content, Everywhere(c.sections, c.keys), true);
+    }
+}
+
+// Where Wine's reader parts from Windows' (Wine's answer is that of its ANSI and its wide reader
+// alike): our reader gives Windows' answer, so keep these out of the tables above and never
+// "fix" our reader back towards Wine. Wine's answer, when it is no longer the one noted, is
+// reported and the row may move to the tables above.
+TEST(SettingsReaderDifferential, WhereWineDiffersOurReaderGivesWindowsAnswer) {
+    struct Row {
+        const char* name;
+        std::string content;
+        const char* section;
+        const char* key;
+        const char* windows;
+        const char* wine;
+    };
+    const std::string general = "Host=h" + kE + "\r\nPort=21\r\n";
+    const std::vector<Row> rows = {
+        {"text after ]", "[GENERAL] ; was [MAIN]\r\n" + general, "GENERAL", "Port", "21", ""},
+        {"a second ]", "[GENERAL]]\r\n" + general, "GENERAL", "Port", "21", ""},
+        {"the name to the first ]", "[GEN]ERAL]\r\n" + general, "GEN", "Port", "21", ""},
+        {"no ]", "[GENERAL\r\n" + general, "GENERAL", "Port", "21", ""},
+        {"no ], a second section of the name", "[GENERAL]\r\nA=1" + kE + "\r\n[GENERAL\r\nB=2\r\n",
+         "GENERAL", "B", "", "2"},
+        {"a comment", "[GENERAL]\r\n;Port=1" + kE + "\r\n", "GENERAL", ";Port", "", "1\xC3\xA9"},
+        {"a comment after blanks", "[GENERAL]\r\n \t; Port=1" + kE + "\r\n", "GENERAL", "; Port",
+         "", "1\xC3\xA9"},
+        {"a line without =", "[GENERAL]\r\nHost\r\n" + general, "GENERAL", "Host", "h\xC3\xA9", ""},
+        {"lines before the first section", "Host=a" + kE + "\r\n[GENERAL]\r\n", "", "Host", "",
+         "a\xC3\xA9"},
+        {"[]", "Host=a" + kE + "\r\n[]\r\nPort=5\r\n", "", "Port", "5", ""},
+        {"a form feed around a key", "[GENERAL]\r\n\fPort=1" + kE + "\r\n", "GENERAL", "Port", "",
+         "1\xC3\xA9"},
+        {"Ctrl-Z around a value", "[GENERAL]\r\nPort=1" + kE + "\x1A\r\n", "GENERAL", "Port",
+         "1\xC3\xA9\x1A", "1\xC3\xA9"},
+        {"a tab around a key asked for", "[GENERAL]\r\n" + general, "GENERAL", "\tPort", "", "21"},
+    };
+    test::TempFolder folder("vorn_ini_wine_");
+    std::size_t files = 0;
+    for (const Row& row : rows) {
+        const std::string stem = std::to_string(files++);
+        const auto write = [&](const char* form, const std::string& bytes) {
+            return win32::Narrow(folder.Write(stem + form, bytes).wstring());
+        };
+        for (const std::string& file :
+             {write("-utf8.ini", row.content), write("-bom.ini", "\xEF\xBB\xBF" + row.content)}) {
+            EXPECT_EQ(ReadIniString(row.section, row.key, file, ""), row.windows)
+                << row.name << ": " << Shown(row.content);
+        }
+        const std::string wine = SystemAnsiValue(
+            {row.section, row.key}, write("-ansi.ini", win32::Utf8ToAnsi(row.content)));
+        if (wine != row.wine) {
+            std::cout << "note: " << row.name << ": Wine's ANSI reader now gives \"" << Shown(wine)
+                      << "\", not \"" << Shown(row.wine) << "\"\n";
+        }
     }
 }
 
@@ -245,7 +302,8 @@ TEST(SettingsReaderDifferential, CharactersBeyondTheCodePage) {
 class Generator {
 public:
     std::string File() {
-        std::string file;
+        // A section first: Wine's reader puts the lines before it in one named "".
+        std::string file = "[" + Pick(kSections) + "]\r\n";
         const std::size_t lines = Pick(12) + 1;
         for (std::size_t i = 0; i < lines; ++i) {
             file += Line();
@@ -266,7 +324,9 @@ private:
             case 2:
                 return "; " + Pick(kKeys) + "=" + Value();
             case 3:
-                return Blanks() + Pick(kKeys) + Blanks();  // no "="
+                // No "=": Wine's reader takes a key without value, which hides the same key
+                // below it; no name looked up, so that the two readers agree.
+                return Blanks() + "stray" + Blanks();
             default:
                 return Blanks() + Pick(kKeys) + Blanks() + "=" + Blanks() + Value() + Blanks();
         }
@@ -274,7 +334,8 @@ private:
     std::string Blanks() {
         std::string blanks;
         for (std::size_t n = Pick(4) == 0 ? Pick(3) + 1 : 0; n > 0; --n) {
-            blanks += Pick({" ", " ", "\t", "\x0B", "\x0C", "\x1A", "\x1F", "\xC2\xA0"});
+            // Wine drops form feeds and Ctrl-Z as blanks, Windows does not: left out.
+            blanks += Pick({" ", " ", "\t", "\x0B", "\x1F", "\xC2\xA0"});
         }
         return blanks;
     }
@@ -314,9 +375,9 @@ private:
 TEST(SettingsReaderDifferential, GeneratedFiles) {
     Generator generator;
     // Every name the files may hold, and one that differs from such a name only in the case of
-    // its accented letters.
+    // its accented letters; not the section "", which Wine's reader never finds in "[]".
     const std::vector<Lookup> lookups =
-        Everywhere({"GENERAL", "G", "", "\xC3\x89T\xC3\x89"},
+        Everywhere({"GENERAL", "G", "\xC3\x89T\xC3\x89"},
                    {"Host", "Port", "a", "\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89", "", "b c"});
     Differential differential;
     for (int i = 0; i < 3000; ++i) {

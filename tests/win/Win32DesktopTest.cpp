@@ -224,6 +224,22 @@ TEST(Win32Desktop, ReadIniStringHandsItsArgumentsOnInOrder) {
     EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", path, "fallback"), "fallback");
 }
 
+// The file is read once for the run: a UTF-8 file saved anew between two values still answers
+// from the first read, and so never reaches the ANSI reader; another file is read for itself.
+TEST(Win32Desktop, ReadIniStringReadsTheFileOnceForAllItsValues) {
+    const TempFolder folder;
+    const std::filesystem::path file = folder.Path() / L"VornDocumentFetcher.ini";
+    const std::filesystem::path other = folder.Path() / L"other.ini";
+    std::ofstream(file, std::ios::binary) << "[GENERAL]\r\nHost=h\xC3\xA9\r\nPort=1\r\n";
+    std::ofstream(other, std::ios::binary) << "[GENERAL]\r\nPort=9\r\n";
+    Win32Desktop desktop;
+    const std::string path = Narrow(file.wstring());
+    EXPECT_EQ(desktop.ReadIniString("GENERAL", "Host", path, ""), "h\xC3\xA9");
+    std::ofstream(file, std::ios::binary) << "[GENERAL]\r\nHost=x\xC3\xA9\r\nPort=2\r\n";
+    EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", path, ""), "1");
+    EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", Narrow(other.wstring()), ""), "9");
+}
+
 // A folder the ANSI code page (1252 here) carries is given as it is, existing or not; one it
 // cannot carry, by its short form, which names the same folder; one without a short form (here:
 // because it does not exist) not at all.
