@@ -24,8 +24,6 @@ def cmake_text(folder: pathlib.PurePosixPath) -> str:
     return "\n".join(texts)
 
 
-# Suites that are to move with their tests to a file of their own.
-MOVING = {("tests/unit/VornLibraryLoaderTest.cpp", "Cp1252")}
 SUITE = re.compile(r"^\s*(?:TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\(\s*(\w+)\s*,", re.M)
 
 
@@ -37,7 +35,7 @@ def misnamed_suites(files: list[str]) -> list[str]:
             continue
         subject = path.stem.removesuffix("Test")
         for suite in sorted(set(SUITE.findall(pathlib.Path(name).read_text(encoding="utf-8")))):
-            if not suite.startswith(subject) and (name, suite) not in MOVING:
+            if not suite.startswith(subject):
                 problems.append(f"sources: {name} holds the suite {suite}, not named after it")
     return problems
 
