@@ -47,7 +47,7 @@ from gi.repository import Libmsi  # noqa: E402
 
 HERE = Path(__file__).resolve().parent
 sys.path.insert(0, str(HERE))
-pe_version = __import__("pe-version")
+pe_version = __import__("pe-version")  # a script's name, with its dash, as a module
 
 # The UpgradeCode of each architecture never changes: it is what makes a later package replace an
 # earlier one. The two architectures are two products, which can stand side by side.
@@ -159,7 +159,10 @@ def short_form(name, taken):
     """The 8.3 form Windows gives NAME: the first six allowed characters of its stem, ~N, the
     first three of its extension, upper case, with the lowest N not in TAKEN."""
     stem, _, extension = name.rpartition(".") if "." in name else (name, "", "")
-    allowed = lambda text: "".join(c for c in text.upper() if c not in RESERVED)  # noqa: E731
+
+    def allowed(text):
+        return "".join(c for c in text.upper() if c not in RESERVED)
+
     stem, extension = allowed(stem)[:6], allowed(extension)[:3]
     for n in range(1, 10):
         form = f"{stem}~{n}" + (f".{extension}" if extension else "")
@@ -425,6 +428,7 @@ class Package:
         self._tables = {}
         self.template = self.db.summary().get_string(Libmsi.Property.TEMPLATE)
         self.x64 = self.template.startswith("x64;")
+        self._files = None
 
     def __getitem__(self, table):
         if table not in self._tables:
@@ -439,7 +443,7 @@ class Package:
 
     def files(self):
         """The cabinet's files, extracted once: long name -> bytes."""
-        if not hasattr(self, "_files"):
+        if self._files is None:
             with tempfile.TemporaryDirectory() as temp:
                 subprocess.run(["msiextract", "-C", temp, str(self.path)], check=True,
                                stdout=subprocess.DEVNULL)

@@ -31,6 +31,16 @@ def make(tree, out, version=None, epoch=EPOCH):
     return Path(result.stdout.strip())
 
 
+def tree_with(root, name, change):
+    """A tree at ROOT/NAME whose inputs are the first tree's with CHANGE(inputs, tree) applied."""
+    inputs = json.loads((Path(TREES[0]) / "packaging" / "msi-inputs.json").read_text())
+    tree = root / name
+    (tree / "packaging").mkdir(parents=True)
+    change(inputs, tree)
+    (tree / "packaging" / "msi-inputs.json").write_text(json.dumps(inputs))
+    return tree
+
+
 def package_code(path):
     return msi.Database(path).summary().get_string(msi.Libmsi.Property.UUID)
 
@@ -245,9 +255,29 @@ class Versions(unittest.TestCase):
             with self.subTest(version=version), self.assertRaises(msi.PackagingError):
                 msi.check_version(version)
 
-    def test_the_build_refuses_a_four_part_version(self):
-        with tempfile.TemporaryDirectory() as out, self.assertRaisesRegex(msi.PackagingError, "1.0.0.1"):
-            make(TREES[0], out, "1.0.0.1")
+
+
+class BuildRefusals(unittest.TestCase):
+    def test_inputs_the_package_cannot_be_built_from(self):
+        def two_pictures_one_identifier(inputs, tree):
+            for name in ("a b.png", "a_b.png"):
+                shutil.copy(inputs["pictures"][0], tree / name)
+            inputs["pictures"] = [str(tree / "a b.png"), str(tree / "a_b.png")]
+
+        def program_without_version(inputs, tree):
+            inputs["program"] = inputs["user_guide"]
+
+        cases = [("a four-part version", None, "1.0.0.1", "1.0.0.1"),
+                 ("two pictures making one identifier", two_pictures_one_identifier, None,
+                  "picture_a_b.png"),
+                 ("a program without a version resource", program_without_version, None,
+                  "no version resource")]
+        with tempfile.TemporaryDirectory() as temp:
+            for what, change, version, message in cases:
+                with self.subTest(what):
+                    tree = tree_with(Path(temp), what.replace(" ", "-"), change or (lambda i, t: None))
+                    with self.assertRaisesRegex(msi.PackagingError, message):
+                        make(tree, Path(temp) / "out", version)
 
 
 class PackageCode(unittest.TestCase):
@@ -257,17 +287,6 @@ class PackageCode(unittest.TestCase):
     def test_every_changed_input_changes_the_code(self):
         with tempfile.TemporaryDirectory() as temp:
             temp = Path(temp)
-            inputs = json.loads((Path(TREES[0]) / "packaging" / "msi-inputs.json").read_text())
-
-            def tree_with(name, change):
-                """A tree whose inputs are TREE's with CHANGE applied to a copy of them."""
-                tree = temp / name
-                (tree / "packaging").mkdir(parents=True)
-                changed = json.loads(json.dumps(inputs))
-                change(changed, tree)
-                (tree / "packaging" / "msi-inputs.json").write_text(json.dumps(changed))
-                return tree
-
             def changed_file(key, index=None):
                 def change(changed, tree):
                     source = Path(changed[key][index] if index is not None else changed[key])
@@ -286,16 +305,16 @@ class PackageCode(unittest.TestCase):
                 (tree / "settings.txt").write_text("".join(lines[:-1]))
                 changed["settings"] = str(tree / "settings.txt")
 
-            base = tree_with("base", lambda changed, tree: None)
+            base = tree_with(temp, "base", lambda changed, tree: None)
             variants = {
                 "base": lambda out: make(base, out),
                 "version": lambda out: make(base, out, "1.0.1"),
                 "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
-                "program": lambda out: make(tree_with("program", changed_file("program")), out),
-                "user guide": lambda out: make(tree_with("guide", changed_file("user_guide")), out),
-                "picture": lambda out: make(tree_with("picture", changed_file("pictures", -1)), out),
-                "icon": lambda out: make(tree_with("icon", changed_file("icon")), out),
-                "settings list": lambda out: make(tree_with("settings", fewer_settings), out),
+                "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
+                "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
+                "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
+                "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
+                "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
             }
             codes = {}
             for name, build in variants.items():

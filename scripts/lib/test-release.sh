@@ -102,7 +102,9 @@ lower="0.9.0" between="0.9.5"
 # The settings the installer may set, "key<TAB>property<TAB>secret", as the build wrote them.
 settings_list="$root/tree-win32/packaging/install-settings.txt"
 mapfile -t settings < <(cut -f1,2 "$settings_list")
-product_key="HKLM\\$(msi_tool input "$inputs" product_key)"
+# The product's registry key, as the build names it (Software\<maker>\VornDocumentFetcher).
+key_path="$(msi_tool input "$inputs" product_key)"
+product_key="HKLM\\$key_path"
 
 # The steps: each runs in a subshell where fail() ends it; its result is printed and kept.
 failed=()
@@ -153,8 +155,8 @@ check_tables() {
   # The program's version is the build's one version, in the form of its version resource.
   grep -qP "^VornDocumentFetcher\.exe\tProgram\t[^\t]*\t\d+\t$version\.0\t1033\t" <<<"$file" ||
     fail "$name: the program's File row does not carry version $version.0, language 1033"
-  grep -qP '\t2\tSoftware\\VornArchive\\VornDocumentFetcher\tInstallDir\t\[INSTALLDIR\]\tProgram$' \
-    <<<"$registry" || fail "$name: no InstallDir value"
+  cut -f2- <<<"$registry" | grep -qxF "$(printf '2\t%s\tInstallDir\t[INSTALLDIR]\tProgram' "$key_path")" ||
+    fail "$name: no InstallDir value"
   # ARPINSTALLLOCATION is set after costing (the folder is known) and before RegisterProduct.
   grep -qxP 'SetInstallLocation\t51\tARPINSTALLLOCATION\t\[INSTALLDIR\]\t' <<<"$custom" ||
     fail "$name: ARPINSTALLLOCATION is not set to the install folder"
@@ -168,7 +170,7 @@ check_tables() {
   local locator=0
   [ "$2" = ProgramFilesFolder ] || locator=16
   msi_tool rows "$msi" RegLocator |
-    grep -qxP "InstalledFolder\\t2\\tSoftware\\\\VornArchive\\\\VornDocumentFetcher\\tInstallDir\\t$locator" ||
+    grep -qxF "$(printf 'InstalledFolder\t2\t%s\tInstallDir\t%s' "$key_path" "$locator")" ||
     fail "$name: the installed folder is not looked up"
   # Every setting of the list has its entry.
   local key property
@@ -277,7 +279,7 @@ password_kept_secret() {
   leaks="$(grep -a -F -- "$settings_password" "$work/install.log" |
            grep -a -v -c '^Property(S): PASSWORD = ' || true)"
   [ "$leaks" -eq 0 ] || fail "the password is in $leaks other line(s) of the log"
-  ! wine reg query 'HKLM\Software\VornArchive' /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
+  ! wine reg query "$product_key" /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
     fail "the password is in the registry"
 }
 
