@@ -250,14 +250,15 @@ def edit_tables(db, work, inputs, settings, spec):
     resource = pe_version.read(work / "VornDocumentFetcher.exe")
     if resource is None:
         raise PackagingError("VornDocumentFetcher.exe has no version resource")
-    db.run("UPDATE `File` SET `Version` = ?, `Language` = ? WHERE `File` = 'VornDocumentFetcher.exe'",
-           resource[0], str(resource[1]))
+    db.run("UPDATE `File` SET `Version` = ?, `Language` = ? "
+           "WHERE `File` = 'VornDocumentFetcher.exe'", resource[0], str(resource[1]))
     db.run("DELETE FROM `MsiFileHash` WHERE `File_` = 'VornDocumentFetcher.exe'")
 
     # 8.3 forms of the long names (wixl writes the long ones alone).
     db.run("UPDATE `File` SET `FileName` = 'VORNDO~1.EXE|VornDocumentFetcher.exe' "
            "WHERE `File` = 'VornDocumentFetcher.exe'")
-    db.run("UPDATE `File` SET `FileName` = 'USER-G~1.MD|user-guide.md' WHERE `File` = 'user_guide.md'")
+    db.run("UPDATE `File` SET `FileName` = 'USER-G~1.MD|user-guide.md' "
+           "WHERE `File` = 'user_guide.md'")
     db.run("UPDATE `Directory` SET `DefaultDir` = 'VORNDO~1|VornDocumentFetcher' "
            "WHERE `Directory` = 'INSTALLDIR'")
     taken = set()
@@ -279,7 +280,8 @@ def edit_tables(db, work, inputs, settings, spec):
     attributes = 64 + 4 + (256 if spec["win64"] else 0)
     for key, prop, _ in settings:
         db.run("INSERT INTO `IniFile` (`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, "
-               "`Value`, `Action`, `Component_`) VALUES (?, ?, 'INSTALLDIR', 'GENERAL', ?, ?, 0, ?)",
+               "`Value`, `Action`, `Component_`) "
+               "VALUES (?, ?, 'INSTALLDIR', 'GENERAL', ?, ?, 0, ?)",
                f"Setting{key}", f"{SETTINGS_SHORT}|{SETTINGS_FILE}", key, f"[{prop}]",
                f"Setting{key}")
         db.run("UPDATE `Component` SET `Attributes` = ?, `Condition` = ? WHERE `Component` = ?",
@@ -292,14 +294,16 @@ def edit_tables(db, work, inputs, settings, spec):
            "('WriteIniValues', 'Writing the settings file', 'File: [1], Section: [2], Key: [3]')")
     hidden = ";".join(prop for _, prop, secret in settings if secret)
     if hidden:
-        db.run("INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', ?)", hidden)
+        db.run("INSERT INTO `Property` (`Property`, `Value`) VALUES ('MsiHiddenProperties', ?)",
+               hidden)
     sequence = {"WriteIniValues": 5100, "RemoveFolders": 3600, "CreateFolders": 3700}
 
     # The install folder is locked (MSI 5.0): under a custom folder such as C:\Apps or D:\Apps
     # it would otherwise inherit the drive root's "Authenticated Users: Modify", and any user
     # could replace the program, plant the archive library beside it or edit Program=. The
     # settings file inherits it: readable by users, writable by administrators only.
-    db.run("INSERT INTO `CreateFolder` (`Directory_`, `Component_`) VALUES ('INSTALLDIR', 'Program')")
+    db.run("INSERT INTO `CreateFolder` (`Directory_`, `Component_`) "
+           "VALUES ('INSTALLDIR', 'Program')")
     create_table(db, "MsiLockPermissionsEx", "`MsiLockPermissionsEx` CHAR(72) NOT NULL, "
                  "`LockObject` CHAR(72) NOT NULL, `Table` CHAR(32) NOT NULL, `SDDLText` LONGCHAR "
                  "NOT NULL, `Condition` CHAR(255)", "MsiLockPermissionsEx")
@@ -319,7 +323,8 @@ def edit_tables(db, work, inputs, settings, spec):
     db.run("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
            "('InstalledFolder', 2, ?, 'InstallDir', ?)", inputs["product_key"],
            16 if spec["win64"] else 0)
-    db.run("INSERT INTO `AppSearch` (`Property`, `Signature_`) VALUES ('INSTALLEDFOLDER', 'InstalledFolder')")
+    db.run("INSERT INTO `AppSearch` (`Property`, `Signature_`) "
+           "VALUES ('INSTALLEDFOLDER', 'InstalledFolder')")
     db.run("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES "
            "('KeepInstalledFolder', 51, 'INSTALLDIR', '[INSTALLEDFOLDER]')")
     for table in ("InstallExecuteSequence", "InstallUISequence"):
@@ -340,13 +345,15 @@ def edit_tables(db, work, inputs, settings, spec):
 
     # Short names only would give the folder, the program and the settings file 8.3 names: the
     # program would not find its settings file and the integrators' paths would fail.
-    db.run("INSERT INTO `LaunchCondition` (`Condition`, `Description`) VALUES ('NOT SHORTFILENAMES', "
+    db.run("INSERT INTO `LaunchCondition` (`Condition`, `Description`) VALUES "
+           "('NOT SHORTFILENAMES', "
            "'[ProductName] needs its long file names: install it without SHORTFILENAMES.')")
 
     # ARPINSTALLLOCATION is set once costing has resolved the folder and before RegisterProduct
     # records it (wixl sequences the action after InstallFinalize); a plain immediate property
     # setter (51), without wixl's no-impersonation flag, which only a deferred action may carry.
-    db.run("UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 WHERE `Action` = 'SetInstallLocation'")
+    db.run("UPDATE `InstallExecuteSequence` SET `Sequence` = 1001 "
+           "WHERE `Action` = 'SetInstallLocation'")
     db.run("UPDATE `CustomAction` SET `Type` = 51 WHERE `Action` = 'SetInstallLocation'")
 
 
@@ -388,8 +395,9 @@ def build(inputs_path, out_dir, version=None):
             "ProgramGuid": code(spec["upgrade"], "component-Program"),
         }
         made = work / "wixl.msi"
-        subprocess.run(["wixl", "-a", spec["arch"], *[a for k, v in defines.items() for a in ("-D", f"{k}={v}")],
-                        "-o", str(made), str(HERE / "VornDocumentFetcher.wxs"), "fragment.wxs"],
+        options = [a for k, v in defines.items() for a in ("-D", f"{k}={v}")]
+        subprocess.run(["wixl", "-a", spec["arch"], *options, "-o", str(made),
+                        str(HERE / "VornDocumentFetcher.wxs"), "fragment.wxs"],
                        cwd=work, check=True)
         edited = work / "edited.msi"
         db = Database(made, edited)
@@ -408,7 +416,8 @@ def build(inputs_path, out_dir, version=None):
         digest = hashlib.sha256(edited.read_bytes()).hexdigest()
         db = Database(edited, msi)
         summary = db.summary()
-        summary.set_string(Libmsi.Property.UUID, "{" + code(spec["upgrade"], f"package {digest}") + "}")
+        package_code = code(spec["upgrade"], f"package {digest}")
+        summary.set_string(Libmsi.Property.UUID, "{" + package_code + "}")
         summary.save(db.db)
         db.commit()
     return msi
@@ -479,18 +488,21 @@ def file_versions(p):
     to have none loses: each PE file carries its resource's version and language, no hash row."""
     problems, hashed = [], {r["File_"] for r in p["MsiFileHash"]}
     for row in p["File"]:
+        name = f"File {row['File']}"
         data = p.files().get(long_name(row["FileName"]))
         if data is None:
-            problems.append(f"File {row['File']}: not in the cabinet")
+            problems.append(f"{name}: not in the cabinet")
             continue
         resource = pe_version.read_bytes(data)
         if resource:
             if row["Version"] != resource[0]:
-                problems.append(f"File {row['File']}: Version {row['Version']!r}, its resource says {resource[0]}")
+                problems.append(f"{name}: Version {row['Version']!r}, "
+                                f"its resource says {resource[0]}")
             if row["Language"] != str(resource[1]):
-                problems.append(f"File {row['File']}: Language {row['Language']!r}, its resource says {resource[1]}")
+                problems.append(f"{name}: Language {row['Language']!r}, "
+                                f"its resource says {resource[1]}")
         if (resource or row["Version"]) and row["File"] in hashed:
-            problems.append(f"File {row['File']}: versioned, yet it has an MsiFileHash row")
+            problems.append(f"{name}: versioned, yet it has an MsiFileHash row")
     return problems
 
 
@@ -502,13 +514,14 @@ def key_paths(p):
     registry = {(r["Registry"], r["Component_"]) for r in p["Registry"]}
     files = {(r["File"], r["Component_"]) for r in p["File"]}
     for c in p["Component"]:
+        name = f"Component {c['Component']}: key path"
         if not c["KeyPath"]:
-            problems.append(f"Component {c['Component']}: no key path")
+            problems.append(f"{name} missing")
         elif c["Attributes"] & 4:
             if (c["KeyPath"], c["Component"]) not in registry:
-                problems.append(f"Component {c['Component']}: key path {c['KeyPath']} is not one of its registry values")
+                problems.append(f"{name} {c['KeyPath']} is not one of its registry values")
         elif (c["KeyPath"], c["Component"]) not in files:
-            problems.append(f"Component {c['Component']}: key path {c['KeyPath']} is not one of its files")
+            problems.append(f"{name} {c['KeyPath']} is not one of its files")
     return problems
 
 
@@ -525,8 +538,8 @@ def short_names(p):
     for table, value in sorted(set(names)):
         short = value.split("|", 1)[0]
         if not is_short_name(short):
-            problems.append(f"{table} name {value}: " + (f"{short!r} is not an 8.3 name" if "|" in value
-                                                          else "no 8.3 short form"))
+            why = f"{short!r} is not an 8.3 name" if "|" in value else "no 8.3 short form"
+            problems.append(f"{table} name {value}: {why}")
     return problems
 
 
@@ -539,7 +552,8 @@ def short_name_clashes(p):
     for row in p["File"]:
         key = (folder.get(row["Component_"]), row["FileName"].split("|", 1)[0].upper())
         if key in seen:
-            problems.append(f"File {row['File']} and File {seen[key]}: one 8.3 name {key[1]} in one folder")
+            problems.append(f"File {row['File']} and File {seen[key]}: "
+                            f"one 8.3 name {key[1]} in one folder")
         seen[key] = row["File"]
     return problems
 
@@ -558,9 +572,11 @@ def settings_components(p):
             problems.append(f"no component {name}")
             continue
         if not c["Attributes"] & 64:
-            problems.append(f"Component {name}: not transitive (64): a repair would write it with an empty value")
+            problems.append(f"Component {name}: not transitive (64): "
+                            "a repair would write it with an empty value")
         if c["Attributes"] & 16:
-            problems.append(f"Component {name}: permanent (16): its key path would outlive the product")
+            problems.append(f"Component {name}: permanent (16): "
+                            "its key path would outlive the product")
         if not c["Attributes"] & 4:
             problems.append(f"Component {name}: its key path is not a registry value")
         entries = [r for r in p["IniFile"] if r["Component_"] == name]
@@ -568,7 +584,8 @@ def settings_components(p):
                   "DirProperty": "INSTALLDIR"}
         if len(entries) != 1 or any(entries[0][k] != v for k, v in wanted.items()) \
                 or long_name(entries[0]["FileName"]) != SETTINGS_FILE:
-            problems.append(f"Component {name}: not exactly one entry GENERAL/{key}=[{prop}], action 0")
+            problems.append(f"Component {name}: "
+                            f"not exactly one entry GENERAL/{key}=[{prop}], action 0")
         if any(f["Component_"] == name for f in p["File"]):
             problems.append(f"Component {name}: holds a file")
     ini_components = {r["Component_"] for r in p["IniFile"]}
@@ -578,7 +595,8 @@ def settings_components(p):
     if "WriteIniValues" not in sequence:
         problems.append("WriteIniValues is not sequenced")
     if "RemoveIniValues" in sequence:
-        problems.append("RemoveIniValues is sequenced: a component's removal would take its line out")
+        problems.append("RemoveIniValues is sequenced: "
+                        "a component's removal would take its line out")
     return problems
 
 
@@ -607,7 +625,8 @@ def password_one_table(p):
             if table in ("IniFile", "Property") or table.startswith("_"):
                 continue
             if any(f"[{prop}]" in str(v) for row in p[table] for v in row.values()):
-                problems.append(f"table {table} refers to [{prop}]: the password goes elsewhere than the settings file")
+                problems.append(f"table {table} refers to [{prop}]: "
+                                "the password goes elsewhere than the settings file")
     return problems
 
 
@@ -639,7 +658,8 @@ def sequence_numbers_unique(p):
         by = {}
         for r in p[table]:
             if r["Sequence"] in by:
-                problems.append(f"{table}: {by[r['Sequence']]} and {r['Action']} share {r['Sequence']}")
+                problems.append(f"{table}: {by[r['Sequence']]} and {r['Action']} "
+                                f"share {r['Sequence']}")
             by[r["Sequence"]] = r["Action"]
     return problems
 
@@ -664,7 +684,8 @@ def remove_existing_products_place(p):
     """ICE63: RemoveExistingProducts between InstallValidate and InstallInitialize removes the old
     version before the new one's script, so that no shared file is lost."""
     seq = {a: r["Sequence"] for a, r in p.sequence().items()}
-    if not seq.get("InstallValidate", 0) < seq.get("RemoveExistingProducts", -1) < seq.get("InstallInitialize", 0):
+    validate, remove = seq.get("InstallValidate", 0), seq.get("RemoveExistingProducts", -1)
+    if not validate < remove < seq.get("InstallInitialize", 0):
         return ["RemoveExistingProducts is not between InstallValidate and InstallInitialize"]
     return []
 
@@ -673,8 +694,9 @@ def remove_existing_products_place(p):
 def sixty_four_bit(p):
     """ICE80: a 64-bit package's components are 64-bit (256) and install into the 64-bit Program
     Files; a 32-bit package has none, or the registry view and folder are the other's."""
-    problems = [f"Component {c['Component']}: 64-bit attribute " + ("missing in a 64" if p.x64 else "set in a 32")
-                + "-bit package" for c in p["Component"] if bool(c["Attributes"] & 256) != p.x64]
+    wrong = "missing in a 64-bit package" if p.x64 else "set in a 32-bit package"
+    problems = [f"Component {c['Component']}: 64-bit attribute {wrong}"
+                for c in p["Component"] if bool(c["Attributes"] & 256) != p.x64]
     folder = "ProgramFiles64Folder" if p.x64 else "ProgramFilesFolder"
     install = [d for d in p["Directory"] if d["Directory"] == "INSTALLDIR"]
     if not install or install[0]["Directory_Parent"] != folder:
@@ -688,7 +710,8 @@ def install_folder_locked(p):
     Modify": the install folder's CreateFolder row carries a protected MsiLockPermissionsEx DACL
     giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders)."""
     problems = []
-    if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program" for r in p["CreateFolder"]):
+    if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program"
+               for r in p["CreateFolder"]):
         problems.append("no CreateFolder row for INSTALLDIR in Program")
     locks = [r for r in p["MsiLockPermissionsEx"]
              if r["LockObject"] == "INSTALLDIR" and r["Table"] == "CreateFolder"]
@@ -697,7 +720,8 @@ def install_folder_locked(p):
     else:
         flags, aces = parse_sddl(locks[0]["SDDLText"])
         if flags is None or "P" not in flags:
-            problems.append(f"install folder DACL {locks[0]['SDDLText']!r} is not protected (D:P...)")
+            problems.append(f"install folder DACL {locks[0]['SDDLText']!r} "
+                            "is not protected (D:P...)")
         granted = {trustee: rights for kind, ace_flags, rights, trustee in aces
                    if kind == "A" and "OI" in ace_flags and "CI" in ace_flags}
         for trustee in ("SY", "BA"):
@@ -717,11 +741,13 @@ def install_folder_locked(p):
             problems.append("install folder lock has a condition")
     for r in p["MsiLockPermissionsEx"] + p["LockPermissions"]:
         if r not in locks:
-            problems.append(f"another lock, on {r.get('LockObject')} in {r.get('Table')}: the folder's must be the only one")
+            problems.append(f"another lock, on {r.get('LockObject')} in {r.get('Table')}: "
+                            "the folder's must be the only one")
     sequence = p.sequence()
     for action in ("CreateFolders", "RemoveFolders"):
         if action not in sequence:
-            problems.append(f"{action} is not sequenced: the lock would never be applied or removed")
+            problems.append(f"{action} is not sequenced: "
+                            "the lock would never be applied or removed")
     return problems
 
 
@@ -772,10 +798,12 @@ def keep_installed_folder(p):
             problems.append(f"{table}: KeepInstalledFolder is not sequenced")
             continue
         if "NOT INSTALLDIR" not in (row["Condition"] or ""):
-            problems.append(f"{table}: KeepInstalledFolder runs when INSTALLDIR is given ({row['Condition']!r})")
+            problems.append(f"{table}: KeepInstalledFolder runs when INSTALLDIR is given "
+                            f"({row['Condition']!r})")
         if not sequence.get("AppSearch", {"Sequence": 1 << 30})["Sequence"] < row["Sequence"] \
                 < sequence.get("CostFinalize", {"Sequence": 0})["Sequence"]:
-            problems.append(f"{table}: KeepInstalledFolder is not between AppSearch and CostFinalize")
+            problems.append(f"{table}: KeepInstalledFolder is not between AppSearch "
+                            "and CostFinalize")
     return problems
 
 
