@@ -33,16 +33,27 @@ def language_of(data: bytes, fixed_at: int) -> int | None:
     return language
 
 
-def main() -> int:
-    with open(sys.argv[1], "rb") as file:
-        data = file.read()
+def read_bytes(data: bytes) -> tuple[str, int] | None:
+    """(version, language) of a PE file's bytes, or None for a file without a version resource."""
     if data[:2] != b"MZ":
-        return 0
+        return None
     version = version_of(data)
     if version is None:
-        return 0
+        return None
     language = language_of(data, data.find(FIXED_SIGNATURE))
-    print(version, language if language is not None else 0)
+    return version, language if language is not None else 0
+
+
+def read(path) -> tuple[str, int] | None:
+    """read_bytes of the file at PATH."""
+    with open(path, "rb") as file:
+        return read_bytes(file.read())
+
+
+def main() -> int:
+    resource = read(sys.argv[1])
+    if resource is not None:
+        print(*resource)
     return 0
 
 

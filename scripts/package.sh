@@ -32,8 +32,8 @@ base="${VORN_PACKAGE_BUILD:-build/package}"
 out="${VORN_PACKAGE_OUT:-build/packages}"
 
 scripts/lib/install-deps.sh
-# shellcheck source=packaging/msi-tables.sh
-. packaging/msi-tables.sh
+# The MSI reader (tables, properties) and the inputs of a tree.
+msi_tool() { /usr/bin/python3 packaging/msi.py "$@"; }
 export SOURCE_DATE_EPOCH="${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}"
 # ZIP entries carry local times: one zone for every build.
 export TZ=UTC
@@ -92,7 +92,7 @@ if [ -z "$check" ]; then
     compile "$preset" "$tree"
     if [ -n "$signing" ]; then
       # shellcheck source=/dev/null
-      product_name="$(. "$tree/packaging/msi-inputs.sh" && echo "${vorn_product_name:?}")"
+      product_name="$(msi_tool input "$tree/packaging/msi-inputs.json" product_name)"
       for file in "${signed_binaries[@]}"; do sign "$tree/$file"; done
     fi
     make_zips "$tree"
@@ -107,8 +107,8 @@ if [ -z "$check" ]; then
   {
     printf '# package\tProductVersion\tProductCode\tUpgradeCode\n'
     for msi in "${made[@]}"; do
-      printf '%s\t%s\t%s\t%s\n' "$(basename "$msi")" "$(vorn_msi_property "$msi" ProductVersion)" \
-        "$(vorn_msi_property "$msi" ProductCode)" "$(vorn_msi_property "$msi" UpgradeCode)"
+      printf '%s\t%s\t%s\t%s\n' "$(basename "$msi")" "$(msi_tool property "$msi" ProductVersion)" \
+        "$(msi_tool property "$msi" ProductCode)" "$(msi_tool property "$msi" UpgradeCode)"
     done
   } >"$out/product-codes.txt"
   echo "== packages (SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH${signing:+, signed})"
@@ -116,7 +116,7 @@ if [ -z "$check" ]; then
     printf '%9d  %s\n' "$(stat -c %s "$package")" "$package"
     case "$package" in
       *.zip) unzip -Z1 "$package" | grep -v '/$' | sed 's/^/             /' ;;
-      *.msi) vorn_msi_rows "$package" File | cut -f3 | sed 's/^.*|//; s/^/             /' ;;
+      *.msi) msi_tool rows "$package" File | cut -f3 | sed 's/^.*|//; s/^/             /' ;;
     esac
   done
   sed 's/^/  /' "$out/product-codes.txt"

@@ -25,9 +25,12 @@ python3 scripts/lib/test-pictures.py build/win32
 # Release builds are reproducible: each architecture built twice from clean, every executable,
 # static library and ZIP compared byte for byte (about 15 s each).
 scripts/package.sh --check win32 win64
+# Each Windows Installer rule of packaging/msi.py fires on a package broken for it; the package
+# code follows every input (a few seconds).
+/usr/bin/python3 packaging/test_msi.py build/package-win32-a build/package-win64-a
 
-# The signed release: signatures verified with a throw-away certificate, the MSI tables, and
-# install, upgrade, refused downgrade and uninstall of both MSIs in a fresh Wine prefix (~45 s).
+# The signed release: signatures verified with a throw-away certificate, the MSI tables, and the
+# install cycle of both MSIs in a fresh Wine prefix, each step a named test (~75 s).
 scripts/lib/with-display.sh scripts/lib/test-release.sh
 
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.

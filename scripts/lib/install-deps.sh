@@ -3,12 +3,13 @@
 set -euo pipefail
 
 # fonts-wine: Wine's own fonts; without them its caption buttons draw as letters.
+# gir1.2-libmsi-1.0, python3-gi: libmsi for Debian's /usr/bin/python3 (packaging/msi.py).
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev clang-format clang-tidy googletest
           g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix
           binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
           wine wine32:i386 wine64 fonts-wine xvfb xauth x11-utils imagemagick zip unzip python3 git
           libbenchmark-dev hyperfine time wixl msitools faketime osslsigncode openssl shellcheck
-          locales)
+          locales gir1.2-libmsi-1.0 python3-gi)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Tests the signed release: signs it with a throw-away certificate, verifies every signature,
-# checks the MSI tables (with the Windows Installer rules Wine does not apply), and installs,
-# upgrades (with and without a property), repairs, downgrades and uninstalls both MSIs under
-# Wine in a fresh prefix. Expects a display (scripts/lib/with-display.sh) and the win32 test tree built
-# (its msgbox_answer.exe answers the installed program's message box).
+# checks the MSI tables (with the Windows Installer rules Wine does not apply, packaging/msi.py),
+# and runs the install cycle of both MSIs under Wine in a fresh prefix as named steps, each with
+# its own result: a failing step does not hide the later ones. Expects a display
+# (scripts/lib/with-display.sh) and the win32 test tree built (its msgbox_answer.exe answers the
+# installed program's message box).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD/build/release-test"
@@ -94,38 +95,56 @@ printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
   fail "a changed executable still verifies"
 echo "  refused   a signed executable with one byte changed"
 
-# shellcheck source=/dev/null
-version="$(. "$root/tree-win32/packaging/msi-inputs.sh" && echo "${vorn_version:?}")"
+msi_tool() { /usr/bin/python3 packaging/msi.py "$@"; }
+inputs="$root/tree-win32/packaging/msi-inputs.json"
+version="$(msi_tool input "$inputs" version)"
 lower="0.9.0" between="0.9.5"
+# The settings the installer may set, "key<TAB>property<TAB>secret", as the build wrote them.
+settings_list="$root/tree-win32/packaging/install-settings.txt"
+mapfile -t settings < <(cut -f1,2 "$settings_list")
+# The product's registry key, as the build names it (Software\<maker>\VornDocumentFetcher).
+key_path="$(msi_tool input "$inputs" product_key)"
+product_key="HKLM\\$key_path"
 
-# shellcheck source=packaging/msi-tables.sh
-. packaging/msi-tables.sh
+# The steps: each runs in a subshell where fail() ends it; its result is printed and kept.
+failed=()
+# step NAME FUNCTION [ARGUMENT...]: one named test.
+# (Its locals are seen by FUNCTION: named so as to hide none of the cycle's variables.)
+step() {
+  local step_title="$1" step_status
+  shift
+  set +e
+  ( set -e; "$@" ) >"$root/step.out" 2>&1
+  step_status=$?
+  set -e
+  if [ "$step_status" -eq 0 ]; then
+    echo "  PASS  $step_title"
+  else
+    echo "  FAIL  $step_title"
+    sed 's/^/          /' "$root/step.out"
+    failed+=("$step_title")
+  fi
+}
 
-# check_tables MSI UPGRADE_CODE PROGRAM_FILES: version, upgrade code, folder, settings entries,
-# the Programs and Features entry, and the Windows Installer rules that Wine does not apply.
+# check_tables MSI PROGRAM_FILES: version, upgrade code, folder, settings entries, the Programs
+# and Features entry, and the Windows Installer rules that Wine does not apply.
 check_tables() {
   local msi="$1" name directory upgrade launch ini file registry custom sequence
   name="$(basename "$msi")"
-  [ "$(vorn_msi_property "$msi" ProductVersion)" = "$version" ] || fail "$name: ProductVersion"
-  [ "$(vorn_msi_property "$msi" UpgradeCode)" = "{$2}" ] || fail "$name: UpgradeCode"
-  [ "$(vorn_msi_property "$msi" ALLUSERS)" = 1 ] || fail "$name: not per machine"
-  [ "$(vorn_msi_property "$msi" MsiHiddenProperties)" = PASSWORD ] || fail "$name: PASSWORD not hidden"
-  [ "$(vorn_msi_property "$msi" ARPNOMODIFY)" = 1 ] || fail "$name: offers a modify button"
-  [ -z "$(vorn_msi_property "$msi" ARPNOREPAIR)" ] || fail "$name: offers no repair"
-  # The upgrade's own properties and the settings given on the command line must reach the
-  # installation's server side, each as a whole entry of the list.
-  local secure secured
-  secure=";$(vorn_msi_property "$msi" SecureCustomProperties);"
-  for secured in WIX_UPGRADE_DETECTED WIX_DOWNGRADE_DETECTED HOST PORT ARCHIVEUSER PASSWORD \
-                 MODULE PROGRAM; do
-    [[ "$secure" == *";$secured;"* ]] || fail "$name: $secured is not a secure property"
-  done
-  directory="$(vorn_msi_table "$msi" Directory)" upgrade="$(vorn_msi_table "$msi" Upgrade)"
-  launch="$(vorn_msi_table "$msi" LaunchCondition)" ini="$(vorn_msi_table "$msi" IniFile)"
-  file="$(vorn_msi_table "$msi" File)" registry="$(vorn_msi_table "$msi" Registry)"
-  custom="$(vorn_msi_table "$msi" CustomAction)" sequence="$(vorn_msi_table "$msi" InstallExecuteSequence)"
-  grep -qxP "INSTALLDIR\t$3\tVORNDO~1\|VornDocumentFetcher" <<<"$directory" ||
-    fail "$name: not installed into $3\\VornDocumentFetcher"
+  [ "$(msi_tool property "$msi" ProductVersion)" = "$version" ] || fail "$name: ProductVersion"
+  # The codes are those product-codes.txt gives for this package.
+  awk -F'\t' -v n="$name" -v p="$(msi_tool property "$msi" ProductCode)" \
+    -v u="$(msi_tool property "$msi" UpgradeCode)" '$1 == n && $3 == p && $4 == u { x = 1 } END { exit !x }' \
+    "$packages/product-codes.txt" || fail "$name: codes differ from product-codes.txt"
+  [ "$(msi_tool property "$msi" ALLUSERS)" = 1 ] || fail "$name: not per machine"
+  [ "$(msi_tool property "$msi" ARPNOMODIFY)" = 1 ] || fail "$name: offers a modify button"
+  [ -z "$(msi_tool property "$msi" ARPNOREPAIR)" ] || fail "$name: offers no repair"
+  directory="$(msi_tool rows "$msi" Directory)" upgrade="$(msi_tool rows "$msi" Upgrade)"
+  launch="$(msi_tool rows "$msi" LaunchCondition)" ini="$(msi_tool rows "$msi" IniFile)"
+  file="$(msi_tool rows "$msi" File)" registry="$(msi_tool rows "$msi" Registry)"
+  custom="$(msi_tool rows "$msi" CustomAction)" sequence="$(msi_tool rows "$msi" InstallExecuteSequence)"
+  grep -qxP "INSTALLDIR\t$2\tVORNDO~1\|VornDocumentFetcher" <<<"$directory" ||
+    fail "$name: not installed into $2\\VornDocumentFetcher"
   grep -qxP 'PICTURES\tINSTALLDIR\tpictures' <<<"$directory" ||
     fail "$name: the guide's pictures have no folder beside it"
   grep -qP "\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
@@ -136,41 +155,37 @@ check_tables() {
   # The program's version is the build's one version, in the form of its version resource.
   grep -qP "^VornDocumentFetcher\.exe\tProgram\t[^\t]*\t\d+\t$version\.0\t1033\t" <<<"$file" ||
     fail "$name: the program's File row does not carry version $version.0, language 1033"
-  grep -qP '\t2\tSoftware\\VornArchive\\VornDocumentFetcher\tInstallDir\t\[INSTALLDIR\]\tProgram$' \
-    <<<"$registry" || fail "$name: no InstallDir value"
+  cut -f2- <<<"$registry" | grep -qxF "$(printf '2\t%s\tInstallDir\t[INSTALLDIR]\tProgram' "$key_path")" ||
+    fail "$name: no InstallDir value"
   # ARPINSTALLLOCATION is set after costing (the folder is known) and before RegisterProduct.
   grep -qxP 'SetInstallLocation\t51\tARPINSTALLLOCATION\t\[INSTALLDIR\]\t' <<<"$custom" ||
     fail "$name: ARPINSTALLLOCATION is not set to the install folder"
   awk -F'\t' '$1 == "CostFinalize" { c = $3 } $1 == "SetInstallLocation" { s = $3 }
                $1 == "RegisterProduct" { r = $3 } END { exit !(c < s && s < r) }' <<<"$sequence" ||
     fail "$name: ARPINSTALLLOCATION is set out of order"
-  [ "$(vorn_msi_property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
+  [ "$(msi_tool property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
     fail "$name: no ARPPRODUCTICON"
-  # Exporting a table of streams writes them into Icon/ of the current folder: not the source tree.
-  (cd "$root" && vorn_msi_table "$msi" Icon) | grep -qP '^VornDocumentFetcher\.ico\t' ||
-    fail "$name: no product icon"
+  msi_tool rows "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
   # An upgrade finds the installed folder in InstallDir, in the package's registry view.
   local locator=0
-  [ "$3" = ProgramFilesFolder ] || locator=16
-  vorn_msi_table "$msi" RegLocator |
-    grep -qxP "InstalledFolder\\t2\\tSoftware\\\\VornArchive\\\\VornDocumentFetcher\\tInstallDir\\t$locator" ||
+  [ "$2" = ProgramFilesFolder ] || locator=16
+  msi_tool rows "$msi" RegLocator |
+    grep -qxF "$(printf 'InstalledFolder\t2\t%s\tInstallDir\t%s' "$key_path" "$locator")" ||
     fail "$name: the installed folder is not looked up"
+  # Every setting of the list has its entry.
   local key property
-  for entry in "${vorn_msi_settings[@]}"; do
-    key="${entry%%:*}" property="${entry#*:}"
+  for entry in "${settings[@]}"; do
+    key="${entry%%$'\t'*}" property="${entry#*$'\t'}"
     grep -qxF "$(printf 'Setting%s\tVORNDO~1.INI|VornDocumentFetcher.ini\tINSTALLDIR\tGENERAL\t%s\t[%s]\t0\tSetting%s' \
                   "$key" "$key" "$property" "$key")" <<<"$ini" || fail "$name: no settings entry for $key"
   done
-  vorn_msi_check_windows_rules "$msi" >&2 || fail "$name: breaks the rules above"
-  echo "  tables    $name"
+  msi_tool check "$msi" "$settings_list" || fail "$name: breaks the rules above"
 }
 echo "== tables"
-check_tables "$packages/VornDocumentFetcher-$version-i686.msi" \
-  C2C49CBD-4465-43A8-871E-627BC1144195 ProgramFilesFolder
-check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" \
-  8D872B65-D3E8-4BD8-8CF4-AD792815782D ProgramFiles64Folder
+step "tables of the i686 package" check_tables "$packages/VornDocumentFetcher-$version-i686.msi" ProgramFilesFolder
+step "tables of the x86_64 package" check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" ProgramFiles64Folder
 
-echo "== install, upgrade, downgrade, uninstall under Wine"
+echo "== install cycle under Wine"
 . scripts/lib/wine-prefix.sh
 vorn_wine_prefix "$root/wineprefix"
 trap vorn_wine_stop EXIT
@@ -198,160 +213,216 @@ value() {
   wine reg query "$1" /v "$2" "/reg:$bits" 2>/dev/null | tr -d '\r' |
     awk -v name="$2" '$1 == name && $2 == "REG_SZ" { sub(/^ *[^ ]+ +REG_SZ +/, ""); print }'
 }
-product_key='HKLM\Software\VornArchive\VornDocumentFetcher'
 # written_settings: the settings components the installed product holds, as "Key=version" lines.
 written_settings() {
   local entry key
-  for entry in "${vorn_msi_settings[@]}"; do
-    key="${entry%%:*}"
+  for entry in "${settings[@]}"; do
+    key="${entry%%$'\t'*}"
     [ -z "$(value "$product_key\\Settings" "$key")" ] || echo "$key=$(value "$product_key\\Settings" "$key")"
   done
 }
 # product_code MSI: the package's ProductCode, as the Uninstall key is named.
-product_code() { vorn_msi_property "$1" ProductCode; }
+product_code() { msi_tool property "$1" ProductCode; }
+# expect STATUS WANTED WHAT: fails unless msiexec ended with WANTED (taken modulo 256).
+expect() { [ "$1" -eq $(($2 % 256)) ] || fail "$3 ended with $1, not $2"; }
 
-# lifecycle PROCESSOR FOLDER [custom]: the whole cycle for one architecture's packages, in
-# C:\FOLDER\VornDocumentFetcher: the package's default, or with "custom" given as INSTALLDIR at
-# the first install only (the upgrades find it themselves).
-lifecycle() {
-  local processor="$1" folder="$2" custom="${3:-}" work="$root/run-$1" bits=32 tree placement=()
-  [ "$processor" = i686 ] || bits=64
-  mkdir -p "$work"
-  tree="$root/tree-$( [ "$processor" = i686 ] && echo win32 || echo win64)"
-  local current="$packages/VornDocumentFetcher-$version-$processor.msi" old middle
-  old="$(packaging/make-msi.sh "$tree" "$work" "$lower")"
-  middle="$(packaging/make-msi.sh "$tree" "$work" "$between")"
-  local dir="$WINEPREFIX/drive_c/$folder/VornDocumentFetcher"
-  local ini="$dir/VornDocumentFetcher.ini" name windows_dir="C:\\$folder\\VornDocumentFetcher\\"
-  name="$(vorn_msi_property "$current" ProductName)"
-  [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
-  [ -z "$custom" ] || placement=("INSTALLDIR=C:\\$folder\\VornDocumentFetcher")
+# The steps of one architecture's cycle; each reads what the cycle's set-up below defines.
 
-  # A per-user install is refused by the launch condition (1603) and installs nothing. (On
-  # Windows it is ALLUSERS=""; passed from here, Wine's command line would keep the quotes. Its
-  # log leaves out the condition's message, which the table check covers.)
-  local status
-  status="$(msiexec "$work/per-user.log" /i "$(vorn_windows_path "$old")" ALLUSERS=)"
-  [ "$status" -eq $((1603 % 256)) ] || fail "$processor: per-user install ended with $status, not 1603"
-  [ -z "$(registered "$name")" ] || fail "$processor: the per-user install registered a copy"
-  [ ! -e "$dir" ] || fail "$processor: the per-user install left files"
-  echo "  $processor: per-user install refused"
+per_user_refused() {
+  # Refused by the launch condition (1603), nothing installed. (On Windows it is ALLUSERS="";
+  # passed from here, Wine's command line would keep the quotes. Its log leaves out the
+  # condition's message, which the table check covers.)
+  expect "$(msiexec "$work/per-user.log" /i "$(vorn_windows_path "$old")" ALLUSERS=)" 1603 "the per-user install"
+  [ -z "$(registered "$name")" ] || fail "the per-user install registered a copy"
+  [ ! -e "$dir" ] || fail "the per-user install left files"
+}
 
-  # Install the older version with some settings; user name and program are not given.
-  status="$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" "${placement[@]}" \
-    HOST=archive1 PORT=4711 MODULE=VIEW "PASSWORD=$settings_password")"
-  [ "$status" -eq 0 ] || fail "$processor: install ended with $status"
+short_names_refused() {
+  expect "$(msiexec "$work/short.log" /i "$(vorn_windows_path "$old")" SHORTFILENAMES=1)" 1603 \
+    "the short-names install"
+  [ -z "$(registered "$name")" ] || fail "the short-names install registered a copy"
+  [ ! -e "$dir" ] || fail "the short-names install left files"
+}
+
+install_with_properties() {
+  # The older version with some settings; user name and program are not given.
+  expect "$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" "${placement[@]}" \
+    HOST=archive1 PORT=4711 MODULE=VIEW "PASSWORD=$settings_password")" 0 "the install"
   for file in VornDocumentFetcher.exe user-guide.md; do
-    [ -f "$dir/$file" ] || fail "$processor: $file missing in $folder"
+    [ -f "$dir/$file" ] || fail "$file missing in $folder"
   done
   for picture in "${pictures[@]}"; do
     cmp -s "docs/pictures/$picture" "$dir/pictures/$picture" ||
-      fail "$processor: pictures/$picture is not installed beside the guide"
+      fail "pictures/$picture is not installed beside the guide"
   done
   [ "$(find "$dir/pictures" -type f | wc -l)" -eq "${#pictures[@]}" ] ||
-    fail "$processor: pictures installed: $(cd "$dir/pictures" && ls)"
+    fail "pictures installed: $(cd "$dir/pictures" && ls)"
   diff <(printf '[GENERAL]\r\nHost=archive1\r\nPort=4711\r\nPassword=%s\r\nModule=VIEW\r\n' \
-           "$settings_password") "$ini" >/dev/null ||
-    fail "$processor: the settings file is not what the properties give"
-  # The password is in no log line but Wine's closing property dump, which ignores
-  # MsiHiddenProperties (Windows Installer shows asterisks there).
-  local leaks
-  leaks="$(grep -a -F -- "$settings_password" "$work/install.log" |
-           grep -a -v -c '^Property(S): PASSWORD = ' || true)"
-  [ "$leaks" -eq 0 ] || fail "$processor: the password is in $leaks other line(s) of the log"
+           "$settings_password") "$ini" >/dev/null || fail "the settings file is not what the properties give"
   # Where the program is, for the applications that start it and for Programs and Features.
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] ||
-    fail "$processor: InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
+    fail "InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
   local uninstall_key
   uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$old")"
   [ "$(value "$uninstall_key" InstallLocation)" = "$windows_dir" ] ||
-    fail "$processor: InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
-  # The settings components installed are those of the properties given, and no registry
-  # value holds the password.
+    fail "InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
+  # The settings components installed are those of the properties given.
   [ "$(written_settings | tr '\n' ' ')" = "Host=$lower Port=$lower Password=$lower Module=$lower " ] ||
-    fail "$processor: settings components after the install: $(written_settings | tr '\n' ' ')"
-  ! wine reg query 'HKLM\Software\VornArchive' /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
-    fail "$processor: the password is in the registry"
-  echo "  $processor: $lower installed into C:\\$folder, settings from properties written, install folder recorded"
+    fail "settings components after the install: $(written_settings | tr '\n' ' ')"
+}
 
-  # The installed program reads them: only what was not given is missing.
-  # Bounded: should the box go unanswered, the program would wait for it for ever.
-  timeout 120 wine "${windows_dir}VornDocumentFetcher.exe" "/QRY 4711" \
-    </dev/null >/dev/null 2>&1 &
+password_kept_secret() {
+  # In no log line but Wine's closing property dump, which ignores MsiHiddenProperties (Windows
+  # Installer shows asterisks there), and in no registry value.
+  [ -f "$work/install.log" ] || fail "no install log"
+  local leaks
+  leaks="$(grep -a -F -- "$settings_password" "$work/install.log" |
+           grep -a -v -c '^Property(S): PASSWORD = ' || true)"
+  [ "$leaks" -eq 0 ] || fail "the password is in $leaks other line(s) of the log"
+  ! wine reg query "$product_key" /s "/reg:$bits" 2>/dev/null | grep -qF -- "$settings_password" ||
+    fail "the password is in the registry"
+}
+
+settings_read_back() {
+  # The installed program reads them: only what was not given is missing. Bounded: should the
+  # box go unanswered, the program would wait for it for ever.
+  timeout 120 wine "${windows_dir}VornDocumentFetcher.exe" "/QRY 4711" </dev/null >/dev/null 2>&1 &
   local program=$!
   wine "$answer" OK >"$work/box.out" 2>"$work/box.err" </dev/null || true
   wait "$program" || true
   grep -qxF 'PROMPT: Username not found \r\nProgram path not found \r\n' <(tr -d '\r' <"$work/box.out") ||
-    { cat "$work/box.out" "$work/box.err" >&2; fail "$processor: the installed program's missing list"; }
-  echo "  $processor: the installed program misses only the user name and the program"
+    { cat "$work/box.out" "$work/box.err" >&2; fail "the installed program's missing list"; }
+}
 
+batch_example() {
   # The deployment guide's batch example finds the program through InstallDir and passes a
   # quoted query whole; here it echoes the command it would start.
   awk '/^```bat$/ { inside = 1; next } /^```$/ { inside = 0 } inside' docs/deployment.md |
-    sed "s|/reg:32|/reg:$bits|; s|^start \"\" |echo |" | sed 's/$/\r/' >"$work/fetch.bat"
+    sed "s|^start \"\" |echo |" | sed 's/$/\r/' >"$work/fetch.bat"
   # Called from a batch file too: Wine would escape the quotes of an argument given from here.
   printf '@call "%s" "1001=4711,25=x"\r\n' "$(vorn_windows_path "$work/fetch.bat")" >"$work/call.bat"
   wine cmd /c "$(vorn_windows_path "$work/call.bat")" </dev/null 2>/dev/null | tr -d '\r' >"$work/fetch.out" || true
   grep -qxF "\"${windows_dir}VornDocumentFetcher.exe\" /ARC FACT /QRY 1001=4711,25=x" "$work/fetch.out" ||
-    { cat "$work/fetch.out" >&2; fail "$processor: the guide's batch example"; }
-  echo "  $processor: the guide's batch example starts the installed program with the whole query"
+    { cat "$work/fetch.out" >&2; fail "the guide's batch example"; }
+}
 
-  # The administrator edits the file by hand: a changed line and an added one. An upgrade with
-  # a property rewrites just that key's line.
+repair_with_property() {
+  # What a transform does on every maintenance run: the property is given again. The settings
+  # file keeps the administrator's edit.
+  sed -i 's/^Host=archive1\r$/Host=edited\r/' "$ini"
+  cp "$ini" "$work/settings.edited"
+  expect "$(msiexec "$work/repair-host.log" /i "$(vorn_windows_path "$old")" REINSTALL=ALL \
+    REINSTALLMODE=omus HOST=transform)" 0 "the repair with HOST"
+  cmp -s "$work/settings.edited" "$ini" ||
+    { diff "$work/settings.edited" "$ini" >&2 || true; fail "the repair rewrote the settings file"; }
+}
+
+upgrade_with_property() {
+  # Hand edits: a changed line and an added one. An upgrade with a property rewrites just that
+  # key's line.
   sed -i 's/^Module=VIEW\r$/Module=EDIT\r/' "$ini"
   printf 'Program=C:\\Viewer\\view.exe\r\n' >>"$ini"
   sed 's/^Port=4711\r$/Port=4712\r/' "$ini" >"$work/settings.expected"
-  status="$(msiexec "$work/upgrade-port.log" /i "$(vorn_windows_path "$middle")" PORT=4712)"
-  [ "$status" -eq 0 ] || fail "$processor: upgrade to $between ended with $status"
+  expect "$(msiexec "$work/upgrade-port.log" /i "$(vorn_windows_path "$middle")" PORT=4712)" 0 \
+    "the upgrade to $between"
   cmp -s "$work/settings.expected" "$ini" ||
-    { diff "$work/settings.expected" "$ini" >&2 || true; fail "$processor: the upgrade with PORT changed more than Port"; }
+    { diff "$work/settings.expected" "$ini" >&2 || true; fail "the upgrade with PORT changed more than Port"; }
   # The given key's component is the new version's. (Wine leaves the older version's other
   # settings components in place: it evaluates their conditions again at removal.)
   grep -qx "Port=$between" <(written_settings) ||
-    fail "$processor: settings components after the upgrade: $(written_settings | tr '\n' ' ')"
-  echo "  $processor: upgraded to $between with PORT: only that line rewritten, hand edits kept"
+    fail "settings components after the upgrade: $(written_settings | tr '\n' ' ')"
+}
 
-  # An upgrade without properties keeps the file as is.
+upgrade_without_property() {
   cp "$ini" "$work/settings.before"
-  status="$(msiexec "$work/upgrade.log" /i "$(vorn_windows_path "$current")")"
-  [ "$status" -eq 0 ] || fail "$processor: upgrade ended with $status"
-  cmp -s "$work/settings.before" "$ini" || fail "$processor: the upgrade changed the settings file"
-  [ "$(registered "$name")" = "$version" ] || fail "$processor: after the upgrade: $(registered "$name")"
-  [ -f "$dir/VornDocumentFetcher.exe" ] || fail "$processor: no program in C:\\$folder after the upgrade"
-  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the upgrade"
-  echo "  $processor: upgraded to $version, settings file untouched"
+  expect "$(msiexec "$work/upgrade.log" /i "$(vorn_windows_path "$current")")" 0 "the upgrade"
+  cmp -s "$work/settings.before" "$ini" || fail "the upgrade changed the settings file"
+  [ "$(registered "$name")" = "$version" ] || fail "after the upgrade: $(registered "$name")"
+  [ -f "$dir/VornDocumentFetcher.exe" ] || fail "no program in C:\\$folder after the upgrade"
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "InstallDir after the upgrade"
+}
 
-  # A repair reinstalls every file and leaves the settings file as it is.
+repair() {
+  # Every file back, the settings file as it was.
   rm -f "$dir/user-guide.md" "$dir/pictures/${pictures[0]}"
   # As properties: Wine's msiexec /fa ends with 1 (a package path: 1605) before it repairs
   # anything; on Windows the two forms are one.
-  status="$(msiexec "$work/repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL REINSTALLMODE=amus)"
-  [ "$status" -eq 0 ] || fail "$processor: repair ended with $status"
+  expect "$(msiexec "$work/repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL REINSTALLMODE=amus)" 0 \
+    "the repair"
   for file in user-guide.md "pictures/${pictures[0]}"; do
-    [ -f "$dir/$file" ] || fail "$processor: the repair did not bring back $file"
+    [ -f "$dir/$file" ] || fail "the repair did not bring back $file"
   done
-  cmp -s "$work/settings.before" "$ini" || fail "$processor: the repair changed the settings file"
-  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "$processor: InstallDir after the repair"
-  echo "  $processor: repaired, settings file untouched"
+  cmp -s "$work/settings.before" "$ini" || fail "the repair changed the settings file"
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "InstallDir after the repair"
+}
 
-  # A downgrade is refused (1603) and leaves the newer version in place.
-  status="$(msiexec "$work/downgrade.log" /i "$(vorn_windows_path "$old")")"
-  [ "$status" -eq $((1603 % 256)) ] || fail "$processor: downgrade ended with $status, not 1603"
-  [ "$(registered "$name")" = "$version" ] || fail "$processor: after the downgrade: $(registered "$name")"
-  echo "  $processor: downgrade to $lower refused"
+downgrade_refused() {
+  expect "$(msiexec "$work/downgrade.log" /i "$(vorn_windows_path "$old")")" 1603 "the downgrade"
+  [ "$(registered "$name")" = "$version" ] || fail "after the downgrade: $(registered "$name")"
+}
 
-  # Uninstall removes the program, the guide and its pictures with their folder, the
-  # registration and the registry values, and leaves the settings file.
-  status="$(msiexec "$work/uninstall.log" /x "$(vorn_windows_path "$current")")"
-  [ "$status" -eq 0 ] || fail "$processor: uninstall ended with $status"
-  [ -z "$(registered "$name")" ] || fail "$processor: still registered after uninstall"
-  [ "$(cd "$dir" && ls)" = VornDocumentFetcher.ini ] || fail "$processor: left: $(cd "$dir" && ls)"
-  cmp -s "$work/settings.before" "$ini" || fail "$processor: uninstall changed the settings file"
-  [ -z "$(value "$product_key" InstallDir)" ] || fail "$processor: InstallDir left after uninstall"
-  echo "  $processor: uninstalled, settings file left as it was"
+uninstall() {
+  # The program, the guide and its pictures with their folder, the registration and the
+  # registry values go; the settings file stays.
+  expect "$(msiexec "$work/uninstall.log" /x "$(vorn_windows_path "$current")")" 0 "the uninstall"
+  [ -z "$(registered "$name")" ] || fail "still registered after uninstall"
+  [ "$(cd "$dir" && ls)" = VornDocumentFetcher.ini ] || fail "left: $(cd "$dir" && ls)"
+  cmp -s "$work/settings.before" "$ini" || fail "uninstall changed the settings file"
+  [ -z "$(value "$product_key" InstallDir)" ] || fail "InstallDir left after uninstall"
+}
+
+upgrade_to_given_folder() {
+  # An upgrade given INSTALLDIR goes there, not back into the installed version's folder.
+  local moved="$WINEPREFIX/drive_c/Moved/VornDocumentFetcher"
+  expect "$(msiexec "$work/moved-install.log" /i "$(vorn_windows_path "$old")")" 0 "the install"
+  expect "$(msiexec "$work/moved-upgrade.log" /i "$(vorn_windows_path "$current")" \
+    'INSTALLDIR=C:\Moved\VornDocumentFetcher')" 0 "the upgrade to C:\\Moved"
+  [ -f "$moved/VornDocumentFetcher.exe" ] || fail "no program in C:\\Moved after the upgrade"
+  [ ! -e "$dir/VornDocumentFetcher.exe" ] || fail "the upgrade went back into C:\\$folder"
+  [ "$(value "$product_key" InstallDir)" = "C:\\Moved\\VornDocumentFetcher\\" ] ||
+    fail "InstallDir is '$(value "$product_key" InstallDir)'"
+  expect "$(msiexec "$work/moved-uninstall.log" /x "$(vorn_windows_path "$current")")" 0 "the uninstall"
+}
+
+# cycle PROCESSOR FOLDER [custom]: the steps for one architecture's packages, in
+# C:\FOLDER\VornDocumentFetcher: the package's default, or with "custom" given as INSTALLDIR at
+# the first install only (the upgrades find it themselves).
+cycle() {
+  processor="$1" folder="$2" work="$root/run-$1" bits=32 placement=()
+  [ "$processor" = i686 ] || bits=64
+  mkdir -p "$work"
+  local tree
+  tree="$root/tree-$( [ "$processor" = i686 ] && echo win32 || echo win64)"
+  current="$packages/VornDocumentFetcher-$version-$processor.msi"
+  old="$(packaging/make-msi.sh "$tree" "$work" "$lower")"
+  middle="$(packaging/make-msi.sh "$tree" "$work" "$between")"
+  dir="$WINEPREFIX/drive_c/$folder/VornDocumentFetcher"
+  ini="$dir/VornDocumentFetcher.ini" windows_dir="C:\\$folder\\VornDocumentFetcher\\"
+  name="$(msi_tool property "$current" ProductName)"
+  [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
+  [ -z "${3:-}" ] || placement=("INSTALLDIR=C:\\$folder\\VornDocumentFetcher")
+  local where="C:\\$folder"
+  step "$processor: per-user install refused" per_user_refused
+  [ "$processor" != i686 ] || step "$processor: short-names install refused" short_names_refused
+  step "$processor: $lower installed into $where with properties" install_with_properties
+  step "$processor: the password in no log line and no registry value" password_kept_secret
+  step "$processor: the installed program reads the settings written" settings_read_back
+  step "$processor: the guide's batch example starts the installed program" batch_example
+  step "$processor: a repair given a property keeps the edited file" repair_with_property
+  step "$processor: upgrade to $between with PORT rewrites only Port" upgrade_with_property
+  step "$processor: upgrade to $version without properties keeps the file" upgrade_without_property
+  step "$processor: repair brings files back, keeps the file" repair
+  step "$processor: downgrade to $lower refused" downgrade_refused
+  step "$processor: uninstall leaves only the settings file" uninstall
+  [ "$processor" != i686 ] || step "$processor: an upgrade given INSTALLDIR goes there" upgrade_to_given_folder
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log
 }
-lifecycle i686 "Program Files (x86)"
-lifecycle x86_64 VornApps custom
+cycle i686 "Program Files (x86)"
+cycle x86_64 VornApps custom
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "release: FAIL (${#failed[@]} step(s)):" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi
 echo "release: PASS"

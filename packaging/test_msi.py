@@ -1,0 +1,335 @@
+#!/usr/bin/python3
+"""Tests of packaging/msi.py: each Windows Installer rule fires on a package broken for it and no
+other rule does; the 8.3 test on fixed names; the package code follows every input of the bytes.
+
+Usage: packaging/test_msi.py TREE...   (built Windows release trees, e.g. build/package-win64-a)
+"""
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+sys.path.insert(0, str(HERE))
+import msi  # noqa: E402
+
+TREES = []
+EPOCH = "1700000000"
+
+
+def make(tree, out, version=None, epoch=EPOCH):
+    """A package of TREE (its inputs, or a changed copy of them) made as the release makes it."""
+    arguments = [str(HERE / "make-msi.sh"), str(tree), str(out)] + ([version] if version else [])
+    result = subprocess.run(arguments, capture_output=True, text=True,
+                            env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
+    if result.returncode != 0:
+        raise msi.PackagingError(result.stderr.strip())
+    return Path(result.stdout.strip())
+
+
+def tree_with(root, name, change):
+    """A tree at ROOT/NAME whose inputs are the first tree's with CHANGE(inputs, tree) applied."""
+    inputs = json.loads((Path(TREES[0]) / "packaging" / "msi-inputs.json").read_text())
+    tree = root / name
+    (tree / "packaging").mkdir(parents=True)
+    change(inputs, tree)
+    (tree / "packaging" / "msi-inputs.json").write_text(json.dumps(inputs))
+    return tree
+
+
+def package_code(path):
+    return msi.Database(path).summary().get_string(msi.Libmsi.Property.UUID)
+
+
+def set_property(name, value):
+    return lambda db: db.run("UPDATE `Property` SET `Value` = ? WHERE `Property` = ?", value, name)
+
+
+def sql(*statements):
+    def apply(db):
+        for statement in statements:
+            db.run(statement)
+    return apply
+
+
+def attributes(component, change):
+    """Changes a component's Attributes by CHANGE(old)."""
+    def apply(db):
+        old = next(r["Attributes"] for r in db.rows("Component") if r["Component"] == component)
+        db.run("UPDATE `Component` SET `Attributes` = ? WHERE `Component` = ?", change(old), component)
+    return apply
+
+
+def without_secure(name):
+    def apply(db):
+        value = ";".join(p for p in db.property("SecureCustomProperties").split(";") if p != name)
+        set_property("SecureCustomProperties", value)(db)
+    return apply
+
+
+def sddl(text):
+    return lambda db: db.run("UPDATE `MsiLockPermissionsEx` SET `SDDLText` = ?", text)
+
+
+# rule -> the ways to break it, each a description and an edit of a good package.
+BREAKS = {
+    "file_versions": [
+        ("the program said to be another version",
+         sql("UPDATE `File` SET `Version` = '1.0.0.1' WHERE `File` = 'VornDocumentFetcher.exe'")),
+        ("the program without its language",
+         sql("UPDATE `File` SET `Language` = '0' WHERE `File` = 'VornDocumentFetcher.exe'")),
+        ("a hash row for the versioned program",
+         sql("INSERT INTO `MsiFileHash` (`File_`, `Options`, `HashPart1`, `HashPart2`, `HashPart3`, "
+             "`HashPart4`) VALUES ('VornDocumentFetcher.exe', 0, 1, 2, 3, 4)")),
+    ],
+    "key_paths": [
+        ("a registry key path naming a file",
+         sql("UPDATE `Component` SET `KeyPath` = 'user_guide.md' WHERE `Component` = 'SettingHost'")),
+        ("a file key path of another component",
+         sql("UPDATE `Component` SET `KeyPath` = 'picture_status.png' WHERE `Component` = 'Program'")),
+        ("no key path", sql("UPDATE `Component` SET `KeyPath` = '' WHERE `Component` = 'Program'")),
+    ],
+    "short_names": [
+        ("a long name without its 8.3 form",
+         sql("UPDATE `File` SET `FileName` = 'user-guide.md' WHERE `File` = 'user_guide.md'")),
+        ("a nine-character short stem",
+         sql("UPDATE `File` SET `FileName` = 'USERGUIDE.MD|user-guide.md' WHERE `File` = 'user_guide.md'")),
+        ("the install folder without its 8.3 form",
+         sql("UPDATE `Directory` SET `DefaultDir` = 'VornDocumentFetcher' WHERE `Directory` = 'INSTALLDIR'")),
+        ("the settings file without its 8.3 form",
+         sql("UPDATE `IniFile` SET `FileName` = 'VornDocumentFetcher.ini' WHERE `IniFile` = 'SettingHost'")),
+    ],
+    "short_name_clashes": [
+        ("two pictures with one 8.3 name",
+         sql("UPDATE `File` SET `FileName` = 'BOX-CR~1.PNG|box-library.png' "
+             "WHERE `File` = 'picture_box_library.png'")),
+    ],
+    "settings_components": [
+        ("a settings component not transitive", attributes("SettingPort", lambda a: a & ~64)),
+        ("a settings component permanent", attributes("SettingPort", lambda a: a | 16)),
+        ("a key's entry missing", sql("DELETE FROM `IniFile` WHERE `IniFile` = 'SettingModule'")),
+        ("an entry appending (action 2) instead of replacing",
+         sql("UPDATE `IniFile` SET `Action` = 2 WHERE `IniFile` = 'SettingHost'")),
+        ("RemoveIniValues sequenced",
+         sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveIniValues', 3400)")),
+    ],
+    "settings_written_once": [
+        ("a settings component written on every repair",
+         sql("UPDATE `Component` SET `Condition` = 'HOST' WHERE `Component` = 'SettingHost'")),
+    ],
+    "password_one_table": [
+        ("the password in a registry value",
+         sql("INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Value`, `Component_`) "
+             "VALUES ('leak', 2, 'Software\\VornArchive', 'P', '[PASSWORD]', 'Program')")),
+    ],
+    "password_hidden": [
+        ("MsiHiddenProperties left out",
+         sql("DELETE FROM `Property` WHERE `Property` = 'MsiHiddenProperties'")),
+        ("MsiHiddenProperties naming another property", set_property("MsiHiddenProperties", "HOST")),
+    ],
+    "password_not_in_action_text": [
+        ("the default template back", sql("DELETE FROM `ActionText` WHERE `Action` = 'WriteIniValues'")),
+        ("a template with the value",
+         sql("UPDATE `ActionText` SET `Template` = 'File: [1], Section: [2], Key: [3], Value: [4]' "
+             "WHERE `Action` = 'WriteIniValues'")),
+    ],
+    "sequence_numbers_unique": [
+        ("two actions at 5000",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 5000 WHERE `Action` = 'WriteIniValues'")),
+    ],
+    "script_actions_inside": [
+        ("settings written after InstallFinalize",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 6700 WHERE `Action` = 'WriteIniValues'")),
+        ("the folder created before InstallInitialize",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1450 WHERE `Action` = 'CreateFolders'")),
+    ],
+    "remove_existing_products_place": [
+        ("the old version removed after InstallFinalize",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 6650 WHERE `Action` = 'RemoveExistingProducts'")),
+    ],
+    "sixty_four_bit": [
+        ("one component of the other bitness", attributes("picture_status.png", lambda a: a ^ 256)),
+    ],
+    "install_folder_locked": [
+        ("no lock", sql("DELETE FROM `MsiLockPermissionsEx`")),
+        ("users may modify", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)")),
+        ("the drive root's entries inherited", sddl("D:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)")),
+        ("everyone given full control", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;FA;;;WD)")),
+        ("users unable to read the settings", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)")),
+        ("no CreateFolder row", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
+        ("CreateFolders not sequenced",
+         sql("DELETE FROM `InstallExecuteSequence` WHERE `Action` = 'CreateFolders'")),
+    ],
+    "secure_properties": [
+        ("INSTALLDIR not secure", without_secure("INSTALLDIR")),
+        ("a setting's property not secure", without_secure("ARCHIVEUSER")),
+    ],
+    "short_file_names_refused": [
+        ("no SHORTFILENAMES condition",
+         sql("DELETE FROM `LaunchCondition` WHERE `Condition` = 'NOT SHORTFILENAMES'")),
+    ],
+    "product_version_form": [
+        ("four fields", set_property("ProductVersion", "1.0.0.1")),
+        ("a minor version past 255", set_property("ProductVersion", "1.256.0")),
+    ],
+    "keep_installed_folder": [
+        ("the upgrade's folder kept even when INSTALLDIR is given",
+         sql("UPDATE `InstallExecuteSequence` SET `Condition` = 'INSTALLEDFOLDER' "
+             "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("not in the user interface's sequence",
+         sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
+    ],
+}
+
+
+class Rules(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        cls.good = [make(tree, Path(cls.temp.name) / Path(tree).name) for tree in TREES]
+        cls.settings = msi.read_settings(Path(TREES[0]) / "packaging" / "install-settings.txt")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
+
+    def test_the_packages_break_no_rule(self):
+        for package in self.good:
+            with self.subTest(package=package.name):
+                self.assertEqual(msi.check(package, self.settings), {})
+
+    def test_every_rule_has_its_broken_packages(self):
+        self.assertEqual(sorted(BREAKS), sorted(r.__name__ for r in msi.RULES))
+
+    def test_each_broken_package_breaks_exactly_its_rule(self):
+        for good in self.good:
+            for rule, breaks in BREAKS.items():
+                for what, edit in breaks:
+                    with self.subTest(package=good.name, rule=rule, broken=what):
+                        broken = Path(self.temp.name) / "broken.msi"
+                        db = msi.Database(good, broken)
+                        edit(db)
+                        db.commit()
+                        del db
+                        self.assertEqual(list(msi.check(broken, self.settings)), [rule])
+
+
+class ShortNames(unittest.TestCase):
+    def test_the_8_3_test(self):
+        passing = ["A", "ABCDEFGH", "ABCDEFGH.TXT", "VORNDO~1.INI", "box-port.png", "status.png",
+                   "A.B", "a1_$~!.x"]
+        failing = ["ABCDEFGHI", "ABCDEFGHI.TXT", "ABC.TEXT", "", ".INI", "A.", "A B.TXT",
+                   "A+B.TXT", "A;B", "A=B", "A,B", "A[1]", "a.b.c", "user-guide.md",
+                   "VornDocumentFetcher.exe", "A\tB"]
+        for name in passing:
+            with self.subTest(name=name):
+                self.assertTrue(msi.is_short_name(name))
+        for name in failing:
+            with self.subTest(name=name):
+                self.assertFalse(msi.is_short_name(name))
+
+    def test_the_short_forms(self):
+        cases = [("box-not-loaded.png", set(), "BOX-NO~1.PNG"),
+                 ("box-nothing.png", {"BOX-NO~1.PNG"}, "BOX-NO~2.PNG"),
+                 ("user-guide.md", set(), "USER-G~1.MD"),
+                 ("a b+c.markdown", set(), "ABC~1.MAR"),
+                 ("README", set(), "README~1")]
+        for name, taken, form in cases:
+            with self.subTest(name=name):
+                self.assertEqual(msi.short_form(name, taken), form)
+                self.assertTrue(msi.is_short_name(form))
+        with self.assertRaises(msi.PackagingError):
+            msi.short_form("box-x.png", {f"BOX-X~{n}.PNG" for n in range(1, 10)})
+
+
+class Versions(unittest.TestCase):
+    def test_only_three_fields_in_range(self):
+        for version in ["0.9.0", "1.0.0", "255.255.65535"]:
+            with self.subTest(version=version):
+                msi.check_version(version)
+        for version in ["1.0.0.1", "1.0", "256.0.0", "1.256.0", "1.0.65536", "01.0.0", "1.0.0-rc1", ""]:
+            with self.subTest(version=version), self.assertRaises(msi.PackagingError):
+                msi.check_version(version)
+
+
+
+class BuildRefusals(unittest.TestCase):
+    def test_inputs_the_package_cannot_be_built_from(self):
+        def two_pictures_one_identifier(inputs, tree):
+            for name in ("a b.png", "a_b.png"):
+                shutil.copy(inputs["pictures"][0], tree / name)
+            inputs["pictures"] = [str(tree / "a b.png"), str(tree / "a_b.png")]
+
+        def program_without_version(inputs, tree):
+            inputs["program"] = inputs["user_guide"]
+
+        cases = [("a four-part version", None, "1.0.0.1", "1.0.0.1"),
+                 ("two pictures making one identifier", two_pictures_one_identifier, None,
+                  "picture_a_b.png"),
+                 ("a program without a version resource", program_without_version, None,
+                  "no version resource")]
+        with tempfile.TemporaryDirectory() as temp:
+            for what, change, version, message in cases:
+                with self.subTest(what):
+                    tree = tree_with(Path(temp), what.replace(" ", "-"), change or (lambda i, t: None))
+                    with self.assertRaisesRegex(msi.PackagingError, message):
+                        make(tree, Path(temp) / "out", version)
+
+
+class PackageCode(unittest.TestCase):
+    """Windows Installer treats one package code as one package: every input that changes the
+    bytes changes the code, and the same inputs give the same bytes."""
+
+    def test_every_changed_input_changes_the_code(self):
+        with tempfile.TemporaryDirectory() as temp:
+            temp = Path(temp)
+            def changed_file(key, index=None):
+                def change(changed, tree):
+                    source = Path(changed[key][index] if index is not None else changed[key])
+                    copy = tree / source.name
+                    shutil.copy(source, copy)
+                    with open(copy, "ab") as file:
+                        file.write(b"\0")
+                    if index is not None:
+                        changed[key][index] = str(copy)
+                    else:
+                        changed[key] = str(copy)
+                return change
+
+            def fewer_settings(changed, tree):
+                lines = Path(changed["settings"]).read_text().splitlines(keepends=True)
+                (tree / "settings.txt").write_text("".join(lines[:-1]))
+                changed["settings"] = str(tree / "settings.txt")
+
+            base = tree_with(temp, "base", lambda changed, tree: None)
+            variants = {
+                "base": lambda out: make(base, out),
+                "version": lambda out: make(base, out, "1.0.1"),
+                "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
+                "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
+                "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
+                "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
+                "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
+                "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
+            }
+            codes = {}
+            for name, build in variants.items():
+                codes[name] = package_code(build(temp / f"out-{name}"))
+            again = make(base, temp / "again")
+            self.assertEqual(package_code(again), codes["base"])
+            self.assertEqual((temp / "out-base" / again.name).read_bytes(), again.read_bytes())
+            for name, value in codes.items():
+                with self.subTest(changed=name):
+                    others = [n for n, v in codes.items() if v == value and n != name]
+                    self.assertEqual(others, [], f"{name} shares its package code")
+
+
+if __name__ == "__main__":
+    TREES = sys.argv[1:]
+    if not TREES:
+        sys.exit(__doc__.split("\n\n")[1])
+    unittest.main(argv=sys.argv[:1], verbosity=2)
