@@ -89,35 +89,46 @@ std::vector<std::string> FixedLines() {
     return lines;
 }
 
-// The entry a piece given alone lands in (nullptr: none), with the value it gives, checked
-// against the piece's head on the way.
-const Entry* LandsIn(std::string_view piece, std::string& value) {
-    vorn::test::Timeline timeline;
-    vorn::test::FakeDesktop desktop(timeline);
-    LaunchSettings settings;
-    vorn::FillSettings(piece, settings, desktop);
-    const Entry* landed = nullptr;
-    for (const Entry& entry : kList) {
-        if (!(settings.*entry.value).empty()) {
-            Require(landed == nullptr, "one piece set two values", piece);
-            landed = &entry;
-            value = settings.*entry.value;
+// The pieces' own runs: each piece given alone, on a desktop whose settings file is empty.
+class PieceRuns {
+public:
+    // The entry the piece lands in (nullptr: none), with the value it gives, checked against the
+    // piece's head on the way.
+    const Entry* LandsIn(std::string_view piece, std::string& value) {
+        const std::size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos || piece.find_last_not_of(' ') - first + 1 <= 4) {
+            // Too short to be a switch. Not run alone, to keep the fuzzing fast: a piece that
+            // landed after all would still show, as a value of the whole run's no piece gave.
+            return nullptr;
         }
+        LaunchSettings settings;
+        desktop_.iniReads.clear();
+        vorn::FillSettings(piece, settings, desktop_);
+        const Entry* landed = nullptr;
+        for (const Entry& entry : kList) {
+            if (!(settings.*entry.value).empty()) {
+                Require(landed == nullptr, "one piece set two values", piece);
+                landed = &entry;
+                value = settings.*entry.value;
+            }
+        }
+        const std::string head = Upper(piece.substr(0, 4));
+        for (const Entry& entry : kList) {
+            Require((head == entry.head) == (landed == &entry),
+                    "a piece missed its own field or took another's", piece);
+        }
+        if (landed != nullptr) {
+            // A trimmed, slash-free piece of the piece itself.
+            Require(value.front() != ' ' && value.back() != ' ', "value keeps spaces", value);
+            Require(Contains(piece.substr(4), value), "value not from the piece", value);
+        }
+        return landed;
     }
-    const std::string head = Upper(piece.substr(0, 4));
-    const bool longEnough = piece.find_first_not_of(' ') != std::string_view::npos &&
-                            piece.find_last_not_of(' ') - piece.find_first_not_of(' ') + 1 > 4;
-    for (const Entry& entry : kList) {
-        const bool own = longEnough && head == entry.head;
-        Require(own == (landed == &entry), "a piece missed its own field or took another's", piece);
-    }
-    if (landed != nullptr) {
-        // A trimmed, slash-free piece of the piece itself.
-        Require(value.front() != ' ' && value.back() != ' ', "value keeps spaces", value);
-        Require(Contains(piece.substr(4), value), "value not from the piece", value);
-    }
-    return landed;
-}
+
+private:
+    vorn::test::Timeline timeline_;
+    vorn::test::FakeDesktop desktop_{timeline_};
+};
 
 }  // namespace
 
@@ -145,9 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // What the command line gave each field: the value of the last piece that lands in it.
     std::array<std::string, kList.size()> fromCommandLine;
+    PieceRuns alone;
     for (const std::string_view piece : vorn::fuzz::SplitAll(arguments, '/')) {
         std::string value;
-        if (const Entry* landed = LandsIn(piece, value); landed != nullptr) {
+        if (const Entry* landed = alone.LandsIn(piece, value); landed != nullptr) {
             fromCommandLine.at(static_cast<std::size_t>(landed - kList.data())) = value;
         }
     }
