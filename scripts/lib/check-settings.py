@@ -5,8 +5,9 @@ The launch settings are listed once, in core/VornSettings.h (VORN_SETTINGS(X)); 
 build and the installer derive from it, but the user guide, the deployment guide and the sample
 settings file are written by hand. A key added to the list and left out of them would pass every
 other check, so this one fails when:
-- the user guide's switch table has no row for a switch, or the row of a keyed setting does not
-  name its key, or a row names a switch the list does not have;
+- the user guide's switch table has no row for a switch, the row of a keyed setting does not
+  name its key, a row's Required column says otherwise than the list (a setting with a missing
+  line is required), or a row names a switch the list does not have;
 - the user guide's "Settings file" section does not name a key;
 - the user guide's messages table does not quote a missing-settings line;
 - the deployment guide's property table has no row "property | key" for a setting the installer
@@ -86,8 +87,14 @@ def check_user_guide(root: pathlib.Path, settings: list[dict]) -> list[str]:
         row = rows.get("/" + s["switch"])
         if row is None:
             problems.append(f"{USER_GUIDE}: the switch table has no row for /{s['switch']}")
-        elif s["key"] and f"`{s['key']}`" not in " | ".join(row):
-            problems.append(f"{USER_GUIDE}: the row of /{s['switch']} does not name `{s['key']}`")
+        else:
+            if s["key"] and f"`{s['key']}`" not in " | ".join(row):
+                problems.append(f"{USER_GUIDE}: the row of /{s['switch']} does not name "
+                                f"`{s['key']}`")
+            required = "yes" if s["missing"] else "no"
+            if len(row) < 3 or not row[2].startswith(required):
+                problems.append(f"{USER_GUIDE}: the row of /{s['switch']} does not say "
+                                f"\"{required}\" in its Required column")
         if s["key"] and f"`{s['key']}`" not in file_section:
             problems.append(f"{USER_GUIDE}: the Settings file section does not name `{s['key']}`")
         if s["missing"] and f'"{s["missing"].strip()}"' not in messages:
