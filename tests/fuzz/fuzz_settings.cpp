@@ -1,9 +1,9 @@
 // Fuzzes FillSettings with any argument text and any settings-file values.
 //
 // Input: NUL-separated pieces. The first is the argument text; the next, when present, are the
-// settings file's values of the list's keys in the list's order (Host, Port, UserName, Password,
-// Module, Program; a missing piece is a missing key). "%PW%" anywhere stands for the sentinel
-// password.
+// settings file's values of the list's keys in the list's order (the kept corpus was written for
+// Host, Port, UserName, Password, Module, Program; a missing piece is a missing key). "%PW%"
+// anywhere stands for the sentinel password.
 //
 // The oracle holds no table of its own. It takes from the settings list what each field's
 // switch, key and missing line are, and checks what the procedure does with them: each piece
