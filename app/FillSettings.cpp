@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string_view>
 
 #include "core/ErrorReport.h"
 #include "core/Text.h"
@@ -19,24 +20,59 @@ std::string_view TrimSpaces(std::string_view text) { return TrimAnyOf(text, " ")
 // command line only) and its line in the missing list (none: never required).
 struct Setting {
     std::string LaunchSettings::*value;
-    const char* head;
+    std::string_view head;
     const char* fileKey;
     const char* missing;
 };
 
-// Switches are compared, keys read and the missing list written in this order; the first
+// Switches are compared, keys read and the missing list written in the list's order; the first
 // equal head wins.
-constexpr std::array<Setting, 9> kSettings = {{
-    {&LaunchSettings::sHost, "HST ", "Host", "Hostname not found "},
-    {&LaunchSettings::sPort, "PRT ", "Port", "Port Number not found "},
-    {&LaunchSettings::sUserName, "USR ", "UserName", "Username not found "},
-    {&LaunchSettings::sPassword, "PWD ", "Password", "Password not found "},
-    {&LaunchSettings::sModule, "MDL ", "Module", "Module not found "},
-    {&LaunchSettings::sQuery, "QRY ", nullptr, "Query not found "},
-    {&LaunchSettings::sArchive, "ARC ", nullptr, nullptr},
-    {&LaunchSettings::sDocumentId, "DOC ", nullptr, nullptr},
-    {&LaunchSettings::sProgram, "PRG ", "Program", "Program path not found "},
-}};
+constexpr std::array kSettings = {
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
+#define VORN_SETTING_ROW(field, head, key, property, missing, secret) \
+    Setting{&LaunchSettings::field, head, key, missing},
+    VORN_SETTINGS(VORN_SETTING_ROW)
+#undef VORN_SETTING_ROW
+    // NOLINTEND(cppcoreguidelines-macro-usage)
+};
+
+// The piece's head is upper-cased before the compare: a head with a lower-case letter, another
+// length or no closing space could never match, and a second equal head would never be reached.
+constexpr bool HeadsCanMatch() {
+    for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        const std::string_view head = kSettings.at(i).head;
+        if (head.size() != kHeadLength || head.back() != ' ') {
+            return false;
+        }
+        for (const char c : head.substr(0, kHeadLength - 1)) {
+            if (c < 'A' || c > 'Z') {
+                return false;
+            }
+        }
+        for (std::size_t j = 0; j < i; ++j) {
+            if (kSettings.at(j).head == head) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(HeadsCanMatch(), "each switch: three capitals and a space, none twice");
+
+// Two settings on one key would both take the file's one value.
+constexpr bool FileKeysDiffer() {
+    for (std::size_t i = 0; i < kSettings.size(); ++i) {
+        for (std::size_t j = 0; j < i; ++j) {
+            const char* a = kSettings.at(i).fileKey;
+            const char* b = kSettings.at(j).fileKey;
+            if (a != nullptr && b != nullptr && std::string_view(a) == b) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(FileKeysDiffer(), "no settings-file key twice");
 
 void TakeSwitch(std::string_view piece, LaunchSettings& settings) {
     const std::string_view trimmed = TrimSpaces(piece);

@@ -39,8 +39,14 @@ struct World {
     FakeStatusWindow window{timeline};
     FakeDesktop desktop{timeline};
     FakeVornLibrary library{timeline};
-    vorn::LaunchSettings settings{
-        "srv1", "4711", "clerk", "secret", "DMS", "A12", "FACT", "", "C:\\Tools\\view.exe"};
+    vorn::LaunchSettings settings{.sHost = "srv1",
+                                  .sPort = "4711",
+                                  .sUserName = "clerk",
+                                  .sPassword = "secret",
+                                  .sModule = "DMS",
+                                  .sQuery = "A12",
+                                  .sArchive = "FACT",
+                                  .sProgram = "C:\\Tools\\view.exe"};
 
     explicit World(const std::vector<std::string>& listing) {
         desktop.environment["TEMP"] = "C:\\Temp";

@@ -154,8 +154,14 @@ int main(int argc, char** argv) {
         return 1;
     }
     rounds = std::max(1, rounds);
-    const vorn::LaunchSettings settings{argv[2], argv[3], argv[4], argv[5],         argv[6],
-                                        argv[7], argv[8], "",      "C:\\viewer.exe"};
+    const vorn::LaunchSettings settings{.sHost = argv[2],
+                                        .sPort = argv[3],
+                                        .sUserName = argv[4],
+                                        .sPassword = argv[5],
+                                        .sModule = argv[6],
+                                        .sQuery = argv[7],
+                                        .sArchive = argv[8],
+                                        .sProgram = "C:\\viewer.exe"};
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
     BenchDesktop desktop;
     // Shown without activation: activation would start the program's own run in this window.

@@ -10,8 +10,10 @@
 // - install property: the MSI public property that writes the key at install time, or nullptr.
 // - missing line: the missing list's line when the value is empty after both, or nullptr.
 // - secret: the value is never shown or logged (the installer hides its property).
-// The build reads this definition (cmake/VornSettings.cmake) for the installer's components and
-// the release test; each entry stays on one line so that it can.
+// LaunchSettings and FillSettings's table are made from it. The build reads this definition
+// (cmake/VornSettings.cmake) for the installer's components and the release test, and
+// scripts/lib/check-settings.py for the guides and the sample settings file; each entry stays on
+// one line, its texts free of ", " and "|", so that they can.
 // clang-format off
 #define VORN_SETTINGS(X)                                                                           \
     X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)                                 \

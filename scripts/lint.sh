@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Checks formatting, the include layers, the documents' paths, shellcheck and clang-tidy over the
-# project's own sources.
+# Checks the project's own sources: formatting, the include layers, the documents' paths, the
+# settings' documents, that git tracks no build output, shellcheck and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
@@ -18,6 +18,10 @@ python3 scripts/lib/check-layers.py
 python3 scripts/lib/check-sources.py
 # The documents name paths, presets and folders that are there.
 python3 scripts/lib/check-docs.py
+# Every setting of core/VornSettings.h is in the guides' tables and the sample settings file.
+python3 scripts/lib/check-settings.py
+# Git tracks sources only: no byte code, object, program, package or exported icon.
+python3 scripts/lib/check-tracked.py
 
 # Every shell script (by its ending or its first line), with the files it sources.
 mapfile -t scripts < <({ git ls-files '*.sh'

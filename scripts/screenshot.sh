@@ -115,10 +115,14 @@ kill -CONT "$fetcher"
 picture box-question '2 fichiers ont été retrouvés! Voulez-vous tous les afficher?' NO
 finish
 
-# Without its settings file and switches, every value is missing.
+# Without its settings file and switches, every value is missing: the whole list, as the tests'
+# support writes it (its \r\n escapes are msgbox_answer's).
+all_missing="$(sed -n '/kAllMissing =/,/;/p' tests/support/ProgramBoxes.h | grep -o '"[^"]*"' |
+  tr -d '"\n')"
+[ -n "$all_missing" ] || fail "no kAllMissing in tests/support/ProgramBoxes.h"
 without=VornDocumentFetcher.ini
 run box-missing
-picture box-missing 'Hostname not found \r\nPort Number not found \r\n' OK
+picture box-missing "$all_missing" OK
 finish
 
 run box-library /USR demo /PWD demo /ARC FACT /QRY 4711 /PRT 4001

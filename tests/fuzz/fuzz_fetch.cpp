@@ -113,14 +113,14 @@ struct Launch {
 Launch ParseLaunch(std::string_view line) {
     Launch launch;
     vorn::LaunchSettings& s = launch.settings;
-    s.sHost = "archive.local";
-    s.sPort = "4000";
-    s.sUserName = "clerk";
-    s.sPassword = std::string(kPassword);
-    s.sModule = "VIEW";
-    s.sQuery = "A12";
-    s.sArchive = "FACT";
-    s.sProgram = "C:\\Viewer\\view.exe";
+    s = {.sHost = "archive.local",
+         .sPort = "4000",
+         .sUserName = "clerk",
+         .sPassword = std::string(kPassword),
+         .sModule = "VIEW",
+         .sQuery = "A12",
+         .sArchive = "FACT",
+         .sProgram = "C:\\Viewer\\view.exe"};
     for (const std::string_view item : vorn::fuzz::SplitAll(line, '|')) {
         if (item == "NOTMP") {
             launch.temp.reset();

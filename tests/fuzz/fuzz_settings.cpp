@@ -1,18 +1,26 @@
 // Fuzzes FillSettings with any argument text and any settings-file values.
 //
-// Input: NUL-separated pieces. The first is the argument text; the next six, when present, are
-// the settings file's Host, Port, UserName, Password, Module and Program (a missing piece is a
-// missing key). "%PW%" anywhere stands for the sentinel password.
+// Input: NUL-separated pieces. The first is the argument text; the next, when present, are the
+// settings file's values of the list's keys in the list's order (the kept corpus was written for
+// Host, Port, UserName, Password, Module, Program; a missing piece is a missing key). "%PW%"
+// anywhere stands for the sentinel password.
+//
+// The oracle holds no table of its own. It takes from the settings list what each field's
+// switch, key and missing line are, and checks what the procedure does with them: each piece
+// lands in the one field whose switch its head is, the last such piece wins, the file fills only
+// the keyed fields left empty, and the missing lines are lines of the fixed list, in its order.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "app/FillSettings.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/ProgramBoxes.h"
 
 namespace {
 
@@ -38,31 +46,89 @@ std::string WithSentinel(std::string_view piece) {
     return text;
 }
 
-struct Field {
+struct Entry {
     const char* name;
     std::string LaunchSettings::*value;
+    std::string_view head;
     const char* fileKey;  // nullptr: only the command line sets it
     const char* missing;  // nullptr: not required
 };
 
-constexpr std::array<Field, 9> kFields = {{
-    {"host", &LaunchSettings::sHost, "Host", "Hostname not found "},
-    {"port", &LaunchSettings::sPort, "Port", "Port Number not found "},
-    {"user name", &LaunchSettings::sUserName, "UserName", "Username not found "},
-    {"password", &LaunchSettings::sPassword, "Password", "Password not found "},
-    {"module", &LaunchSettings::sModule, "Module", "Module not found "},
-    {"query", &LaunchSettings::sQuery, nullptr, "Query not found "},
-    {"archive", &LaunchSettings::sArchive, nullptr, nullptr},
-    {"document id", &LaunchSettings::sDocumentId, nullptr, nullptr},
-    {"program", &LaunchSettings::sProgram, "Program", "Program path not found "},
-}};
-
-// Settings-file keys in the order the pieces give them, which is also the order of the reads.
-constexpr std::array<const char*, 6> kFileKeys = {"Host",     "Port",   "UserName",
-                                                  "Password", "Module", "Program"};
+constexpr std::array kList = {
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
+#define VORN_FUZZ_ENTRY(field, head, key, property, missing, secret) \
+    Entry{#field, &LaunchSettings::field, head, key, missing},
+    VORN_SETTINGS(VORN_FUZZ_ENTRY)
+#undef VORN_FUZZ_ENTRY
+    // NOLINTEND(cppcoreguidelines-macro-usage)
+};
 
 const std::string kFolder = "C:\\Apps\\Fetcher";
 const std::string kIniPath = kFolder + "\\VornDocumentFetcher.ini";
+
+// ASCII upper case, written apart from the product's compare.
+std::string Upper(std::string_view text) {
+    std::string upper(text);
+    for (char& c : upper) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return upper;
+}
+
+// The lines of the fixed list, each with its CR LF.
+std::vector<std::string> FixedLines() {
+    std::vector<std::string> lines;
+    const std::string& all = vorn::test::kAllMissing;
+    for (std::size_t start = 0; start < all.size();) {
+        const std::size_t end = all.find("\r\n", start) + 2;
+        lines.push_back(all.substr(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// The pieces' own runs: each piece given alone, on a desktop whose settings file is empty.
+class PieceRuns {
+public:
+    // The entry the piece lands in (nullptr: none), with the value it gives, checked against the
+    // piece's head on the way.
+    const Entry* LandsIn(std::string_view piece, std::string& value) {
+        const std::size_t first = piece.find_first_not_of(' ');
+        if (first == std::string_view::npos || piece.find_last_not_of(' ') - first + 1 <= 4) {
+            // Too short to be a switch. Not run alone, to keep the fuzzing fast: a piece that
+            // landed after all would still show, as a value of the whole run's no piece gave.
+            return nullptr;
+        }
+        LaunchSettings settings;
+        desktop_.iniReads.clear();
+        vorn::FillSettings(piece, settings, desktop_);
+        const Entry* landed = nullptr;
+        for (const Entry& entry : kList) {
+            if (!(settings.*entry.value).empty()) {
+                Require(landed == nullptr, "one piece set two values", piece);
+                landed = &entry;
+                value = settings.*entry.value;
+            }
+        }
+        const std::string head = Upper(piece.substr(0, 4));
+        for (const Entry& entry : kList) {
+            Require((head == entry.head) == (landed == &entry),
+                    "a piece missed its own field or took another's", piece);
+        }
+        if (landed != nullptr) {
+            // A trimmed, slash-free piece of the piece itself.
+            Require(value.front() != ' ' && value.back() != ' ', "value keeps spaces", value);
+            Require(Contains(piece.substr(4), value), "value not from the piece", value);
+        }
+        return landed;
+    }
+
+private:
+    vorn::test::Timeline timeline_;
+    vorn::test::FakeDesktop desktop_{timeline_};
+};
 
 }  // namespace
 
@@ -73,8 +139,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorn::test::Timeline timeline;
     vorn::test::FakeDesktop desktop(timeline);
     desktop.executableFolder = kFolder;
-    for (std::size_t k = 0; k < kFileKeys.size() && k + 1 < pieces.size(); ++k) {
-        desktop.ini[{"GENERAL", kFileKeys.at(k), kIniPath}] = WithSentinel(pieces[k + 1]);
+    std::size_t nextPiece = 1;
+    for (const Entry& entry : kList) {
+        if (entry.fileKey != nullptr && nextPiece < pieces.size()) {
+            desktop.ini[{"GENERAL", entry.fileKey, kIniPath}] = WithSentinel(pieces[nextPiece]);
+            ++nextPiece;
+        }
     }
 
     LaunchSettings settings;
@@ -84,48 +154,65 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(desktop.messages.empty() && desktop.started.empty(),
             "FillSettings shows nothing and starts nothing");
 
-    // The settings file is read only for the six keyed values, once each, in table order,
-    // always under GENERAL in the file beside the executable.
-    std::size_t nextKey = 0;
-    for (const auto& [section, key, file] : desktop.iniReads) {
-        Require(section == "GENERAL" && file == kIniPath, "settings read from elsewhere", file);
-        while (nextKey < kFileKeys.size() && key != kFileKeys.at(nextKey)) {
-            ++nextKey;
+    // What the command line gave each field: the value of the last piece that lands in it.
+    std::array<std::string, kList.size()> fromCommandLine;
+    PieceRuns alone;
+    for (const std::string_view piece : vorn::fuzz::SplitAll(arguments, '/')) {
+        std::string value;
+        if (const Entry* landed = alone.LandsIn(piece, value); landed != nullptr) {
+            fromCommandLine.at(static_cast<std::size_t>(landed - kList.data())) = value;
         }
-        Require(nextKey < kFileKeys.size(), "unexpected or repeated settings-file read", key);
-        ++nextKey;
     }
 
+    // The settings file is read only for keyed values the command line left empty, once each,
+    // in the list's order, always under GENERAL in the file beside the executable.
+    std::size_t nextRead = 0;
     const bool isReport = vorn::fuzz::IsErrorReport(result, "FillSettings");
-    std::string expectedMissing;
-    for (const Field& field : kFields) {
-        const std::string& value = settings.*field.value;
-        bool readFromFile = false;
-        if (field.fileKey != nullptr) {
-            for (const auto& read : desktop.iniReads) {
-                readFromFile = readFromFile || std::get<1>(read) == field.fileKey;
-            }
+    for (std::size_t i = 0; i < kList.size(); ++i) {
+        const Entry& entry = kList.at(i);
+        const bool wanted = entry.fileKey != nullptr && fromCommandLine.at(i).empty();
+        const bool read = nextRead < desktop.iniReads.size() && entry.fileKey != nullptr &&
+                          std::get<1>(desktop.iniReads.at(nextRead)) == entry.fileKey;
+        if (read) {
+            const auto& [section, key, file] = desktop.iniReads.at(nextRead);
+            Require(section == "GENERAL" && file == kIniPath, "settings read from elsewhere", file);
+            ++nextRead;
         }
-        if (readFromFile) {
-            const auto it = desktop.ini.find({"GENERAL", field.fileKey, kIniPath});
+        Require(read == wanted || (isReport && !read), "a key read that should not be, or not read",
+                entry.name);
+        const std::string& value = settings.*entry.value;
+        if (read) {
+            const auto it = desktop.ini.find({"GENERAL", entry.fileKey, kIniPath});
             const std::string fromFile = it == desktop.ini.end() ? std::string() : it->second;
-            Require(value == fromFile, "a settings-file value was changed", field.name);
-        } else if (!value.empty()) {
-            // Taken from the command line: a trimmed, slash-free piece of the argument text.
-            Require(value.front() != ' ' && value.back() != ' ', "value keeps spaces", value);
-            Require(!Contains(value, "/"), "value holds a slash", value);
-            Require(Contains(arguments, value), "value not from the argument text", value);
-        } else if (!isReport) {
-            Require(field.fileKey == nullptr, "empty keyed value never looked up in the file",
-                    field.name);
-        }
-        if (field.missing != nullptr && value.empty()) {
-            expectedMissing += field.missing;
-            expectedMissing += "\r\n";
+            Require(value == fromFile, "a settings-file value was changed", entry.name);
+        } else {
+            Require(value == fromCommandLine.at(i), "not the last switch's value", entry.name);
         }
     }
-    if (!isReport) {
-        Require(result == expectedMissing, "the missing-settings list is wrong", result);
+    Require(nextRead == desktop.iniReads.size(), "unexpected or repeated settings-file read");
+    if (isReport) {
+        return 0;
     }
+
+    // The missing lines: lines of the fixed list, in its order, one for each empty value that
+    // has one.
+    const std::vector<std::string> fixed = FixedLines();
+    std::size_t nextFixed = 0;
+    std::size_t at = 0;
+    for (const Entry& entry : kList) {
+        if (entry.missing == nullptr || !(settings.*entry.value).empty()) {
+            continue;
+        }
+        const std::string line = std::string(entry.missing) + "\r\n";
+        Require(result.compare(at, line.size(), line) == 0, "missing line absent or misplaced",
+                entry.name);
+        at += line.size();
+        while (nextFixed < fixed.size() && fixed.at(nextFixed) != line) {
+            ++nextFixed;
+        }
+        Require(nextFixed < fixed.size(), "a missing line out of the fixed list or order", line);
+        ++nextFixed;
+    }
+    Require(at == result.size(), "the missing list holds more", result.substr(at));
     return 0;
 }

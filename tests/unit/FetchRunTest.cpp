@@ -53,7 +53,14 @@ struct Harness {
     FakeStatusWindow window{timeline};
     FakeDesktop desktop{timeline};
     FakeVornLibrary lib{timeline};
-    LaunchSettings settings{"srv1", "4711", "clerk", kPassword, "DMS", "A12", "FACT", "", kViewer};
+    LaunchSettings settings{.sHost = "srv1",
+                            .sPort = "4711",
+                            .sUserName = "clerk",
+                            .sPassword = kPassword,
+                            .sModule = "DMS",
+                            .sQuery = "A12",
+                            .sArchive = "FACT",
+                            .sProgram = kViewer};
 
     Harness() {
         desktop.environment["TEMP"] = "C:\\Temp";

@@ -3,28 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "tests/support/FakePlatform.h"
+#include "tests/support/LaunchFields.h"
+#include "tests/support/ProgramBoxes.h"
 
 namespace vorn {
 namespace {
 
 using test::FakeDesktop;
+using test::kAllMissing;
+using test::kLaunchFields;
 using test::Timeline;
 
 constexpr const char* kIniPath = R"(C:\Apps\Fetcher\VornDocumentFetcher.ini)";
-constexpr const char* kAllMissing =
-    "Hostname not found \r\n"
-    "Port Number not found \r\n"
-    "Username not found \r\n"
-    "Password not found \r\n"
-    "Module not found \r\n"
-    "Query not found \r\n"
-    "Program path not found \r\n";
 
 struct SwitchCase {
     const char* arguments;
@@ -97,8 +94,10 @@ TEST(FillSettings, SwitchesAreRecognisedOnlyInTheirExactForm) {
 }
 
 // Every letter of every head must be upper-cased before the compare, so each switch is tried
-// all in lower case and in two mixed spellings that between them lower each letter.
-TEST(FillSettings, EverySwitchHeadIsRecognisedInAnyLetterCase) {
+// all in lower case and in two mixed spellings that between them lower each letter. Each lands
+// in its own field and leaves every other empty; a field of the settings without a row here
+// fails, so a new setting comes with its switch's test.
+TEST(FillSettings, EverySwitchHeadIsRecognisedInAnyLetterCaseAndSetsItsFieldAlone) {
     struct Row {
         std::string LaunchSettings::*value;
         std::vector<const char*> heads;
@@ -114,11 +113,20 @@ TEST(FillSettings, EverySwitchHeadIsRecognisedInAnyLetterCase) {
         {&LaunchSettings::sDocumentId, {"doc", "dOc", "DoC"}},
         {&LaunchSettings::sProgram, {"prg", "pRg", "PrG"}},
     };
+    for (const auto field : kLaunchFields) {
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [&](const Row& row) { return row.value == field; }),
+                  1)
+            << "a field of the settings without its row, or with two";
+    }
     for (const Row& row : rows) {
         for (const char* head : row.heads) {
             Launch launch;
             launch.Fill(std::string("/") + head + " Va lUe");
-            EXPECT_EQ(launch.settings.*row.value, "Va lUe") << "head: " << head;
+            for (const auto field : kLaunchFields) {
+                EXPECT_EQ(launch.settings.*field, field == row.value ? "Va lUe" : "")
+                    << "head: " << head;
+            }
         }
     }
 }

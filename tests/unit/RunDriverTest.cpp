@@ -44,10 +44,7 @@ TEST(RunDriver, MissingSettingsAreListedInOneBoxAndNothingElseHappens) {
         std::string list;
     };
     const std::vector<Row> rows = {
-        {"nothing given", "",
-         "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
-         "Password not found \r\nModule not found \r\nQuery not found \r\n"
-         "Program path not found \r\n"},
+        {"nothing given", "", kAllMissing},
         {"a document id does not stand in for the query",
          "/HST srv1/PRT 4711/USR clerk/PWD secret/MDL DMS/DOC D1/PRG view.exe",
          "Query not found \r\n"},

@@ -363,13 +363,10 @@ std::optional<WPARAM> RunMessageLoop(std::chrono::milliseconds limit) {
 TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
     struct Case {
         const char* arguments;
-        const char* prompt;
+        std::string prompt;
     };
     const std::vector<Case> cases = {
-        {"",
-         "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
-         "Password not found \r\nModule not found \r\nQuery not found \r\n"
-         "Program path not found \r\n"},
+        {"", test::kAllMissing},
         {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n"},
     };
     for (const Case& c : cases) {
