@@ -40,7 +40,6 @@ if(WIN32)
 
   # What packaging/msi.py builds the Windows Installer package from: the settings the installer
   # may set, read from core/VornSettings.h, and the product, its files and pictures.
-  include(${PROJECT_SOURCE_DIR}/cmake/VornSettings.cmake)
   vorn_write_install_settings(${CMAKE_BINARY_DIR}/packaging/install-settings.txt)
   set(VORN_PICTURES_JSON ${VORN_PICTURES})
   list(TRANSFORM VORN_PICTURES_JSON PREPEND "\"")
