@@ -72,6 +72,8 @@ bool HasPathCharacter(std::string_view text) {
 }
 
 // One call of GetVornArchiveImage; the steps follow the order in which the run takes them.
+// A close of the window, reported by a repaint, stops the run: from then on only the closing
+// steps of what is open are taken (document, archive, connection), and no hand-off follows.
 class FetchRun {
 public:
     FetchRun(const LaunchSettings& settings, StatusWindow& window, Desktop& desktop)
@@ -86,6 +88,9 @@ public:
         window_.SetProgressMax(7.0F);
         window_.SetProgressValue(1.0F);
         Show("Opening connection...");
+        if (stopped_) {
+            return;  // nothing opened yet
+        }
         clsVornArchive archive;
         // Only 0 means connected; nothing more goes to the library after a failed connect.
         if (archive.Connect(settings_.sHost, settings_.sPort) == 0) {
@@ -93,13 +98,22 @@ public:
         } else {
             ShowLastError(archive);
         }
-        HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+        if (!stopped_) {
+            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+        }
     }
 
 private:
     void Show(const std::string& sText) {
         window_.SetStatusText(sText);
-        window_.LetRepaint();
+        Repaint();
+    }
+
+    // Once stopped, stays stopped.
+    void Repaint() {
+        if (window_.LetRepaint()) {
+            stopped_ = true;
+        }
     }
 
     void ShowLastError(clsVornArchive& archive) {
@@ -109,15 +123,12 @@ private:
     void RunConnected(clsVornArchive& archive) {
         window_.AdvanceProgress();
         Show("Verifying username and password...");
-        if (archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
+        if (!stopped_ &&
+            archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
             window_.AdvanceProgress();
             Show("Opening archive...");
-            const std::int32_t lArchive =
-                archive.OpenArchive(settings_.sArchive, kOpenArchiveFlags);
-            if (lArchive >= 0) {
-                RunInArchive(archive, lArchive);
-            } else {
-                ShowLastError(archive);
+            if (!stopped_) {
+                OpenAndRunArchive(archive);
             }
         }
         window_.AdvanceProgress();
@@ -125,13 +136,26 @@ private:
         archive.Disconnect();
     }
 
+    void OpenAndRunArchive(clsVornArchive& archive) {
+        const std::int32_t lArchive = archive.OpenArchive(settings_.sArchive, kOpenArchiveFlags);
+        if (lArchive >= 0) {
+            RunInArchive(archive, lArchive);
+        } else {
+            ShowLastError(archive);
+        }
+    }
+
     void RunInArchive(clsVornArchive& archive, std::int32_t lArchive) {
         FindDocuments(archive, lArchive);
-        window_.AdvanceProgress();
-        window_.LetRepaint();
-        const std::size_t count = WalkLength(documentIds_.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            FetchDocument(archive, lArchive, documentIds_.at(i));
+        if (!stopped_) {
+            window_.AdvanceProgress();
+            Repaint();
+        }
+        if (!stopped_) {
+            const std::size_t count = WalkLength(documentIds_.size());
+            for (std::size_t i = 0; i < count && !stopped_; ++i) {
+                FetchDocument(archive, lArchive, documentIds_.at(i));
+            }
         }
         window_.AdvanceProgress();
         Show("Closing archive...");
@@ -145,8 +169,9 @@ private:
         }
         window_.AdvanceProgress();
         Show("Querying documents...");
-        if (search_.empty()) {
-            return;  // no usable statement: the same as a search that found nothing
+        // No usable statement is the same as a search that found nothing.
+        if (stopped_ || search_.empty()) {
+            return;
         }
         if (archive.QueryDocuments(lArchive, search_, kSearchFields, kQueryFlags, kMaxDocuments) <
             0) {
@@ -166,6 +191,9 @@ private:
     void FetchDocument(clsVornArchive& archive, std::int32_t lArchive,
                        const std::string& sDocumentId) {
         Show("Opening documents...");
+        if (stopped_) {
+            return;  // not opened: nothing to close
+        }
         const std::int32_t lDocument =
             archive.OpenDocument(lArchive, sDocumentId, kOpenDocumentFlags);
         if (lDocument < 0) {
@@ -224,7 +252,7 @@ private:
         if (!downloadFolder_) {
             return;  // any path given instead would name another place
         }
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count && !stopped_; ++i) {
             const DataFileEntry& entry = dataFiles_.at(i);
             std::string path =
                 *downloadFolder_ + "\\" + kBaseNamePrefix + entry.DataId + entry.Extension;
@@ -244,6 +272,7 @@ private:
     std::vector<std::string> downloadedFiles_;
     std::string search_;
     bool folderKnown_ = false;
+    bool stopped_ = false;
     std::optional<std::string> downloadFolder_;
 };
 
