@@ -16,7 +16,8 @@
 
 vorn_wine_env() {
   export WINEPREFIX="$1"
-  export WINEDEBUG=-all
+  # Quiet unless the caller asks for Wine's channels (WINEDEBUG=+seh, or empty for its default).
+  export WINEDEBUG="${WINEDEBUG--all}"
   # No Mono or Gecko installer dialog may wait for a click.
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEARCH=win64

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs the cross-built test trees under Wine, in one prefix with a persistent wine server.
-# Expects a display (scripts/lib/with-display.sh provides one) and the trees already built.
+# Expects a display (scripts/lib/with-display.sh provides one); builds the trees up to date.
 # Usage: scripts/lib/wine-tests.sh PRESET...   (win32, win64: the trees build/PRESET)
+# One test again, set up the same way: scripts/wine-test.sh.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-# The trees share one prefix, build/wineprefix; the 144 dpi tests make their own in each tree.
-. scripts/lib/wine-prefix.sh
-vorn_wine_prefix "$PWD/build/wineprefix"
+# shellcheck source=scripts/lib/wine-test-setup.sh
+. scripts/lib/wine-test-setup.sh
+for preset in "$@"; do
+  vorn_wine_test_tree "$preset"
+done
 
 # The tests of a tree's last CTest run that failed at first and then passed, one per line.
 passed_on_retry() {
@@ -35,8 +38,7 @@ summary() {
     sed "s/^/  $preset: /" <<<"$tests"
   done
 }
-finish() { summary; vorn_wine_stop; }
-trap finish EXIT
+vorn_wine_test_prefix summary
 
 # Wine under load now and then loses a process or a desktop of its own making; a test that
 # fails is run once more, so only a failure that repeats fails the run. One that passes only
