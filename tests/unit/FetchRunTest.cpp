@@ -247,7 +247,7 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
                             "GetNextLine2", "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"});
     const std::vector<Row> rows = {
         {"before the connection", "status:Opening connection...", {kOC}, 1, {}},
-        {"during the log-on: no archive opened",
+        {"after the log-on: no archive opened",
          "lib:Login2",
          {kOC, kVUP, kOA, kCC},
          4,
