@@ -367,38 +367,41 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
     struct Case {
         const char* arguments;
         const char* prompt;
+        int show;
     };
+    const char* allMissing =
+        "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
+        "Password not found \r\nModule not found \r\nQuery not found \r\n"
+        "Program path not found \r\n";
+    // Each shown window costs Wine two seconds to take down: one case per show state.
     const std::vector<Case> cases = {
-        {"",
-         "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
-         "Password not found \r\nModule not found \r\nQuery not found \r\n"
-         "Program path not found \r\n"},
-        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n"},
+        {"", allMissing, SW_SHOWNORMAL},
+        {"", allMissing, SW_SHOWNOACTIVATE},
+        {"", allMissing, SW_SHOWMINNOACTIVE},
+        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n", SW_SHOWNORMAL},
     };
-    for (const int show : {SW_SHOWNORMAL, SW_SHOWNOACTIVATE, SW_SHOWMINNOACTIVE}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.arguments);
-            SCOPED_TRACE("show state " + std::to_string(show));
-            Timeline events;
-            BoxWatchingDesktop watching(events);
-            frmMain form(watching, c.arguments);
-            watching.window = &form;
-            form.Show(show);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE("show state " + std::to_string(c.show));
+        Timeline events;
+        BoxWatchingDesktop watching(events);
+        frmMain form(watching, c.arguments);
+        watching.window = &form;
+        form.Show(c.show);
 
-            const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
-            ASSERT_TRUE(quit.has_value()) << "the window did not unload";
-            EXPECT_EQ(*quit, 0U);
-            EXPECT_EQ(form.Handle(), nullptr);
+        const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
+        ASSERT_TRUE(quit.has_value()) << "the window did not unload";
+        EXPECT_EQ(*quit, 0U);
+        EXPECT_EQ(form.Handle(), nullptr);
 
-            ASSERT_EQ(watching.messages.size(), 1U);
-            EXPECT_EQ(watching.messages[0], test::Critical(c.prompt));
-            EXPECT_EQ(watching.labelBehind, "lblDescription");
-            EXPECT_EQ(watching.barBehind, 0);
-            EXPECT_TRUE(watching.visibleBehind);
-            EXPECT_TRUE(watching.aliveAfterClose) << "a close request ended the window mid-run";
-            EXPECT_FALSE(watching.closeRemembered) << "a close under the box was taken for a stop";
-            DrainQueue();
-        }
+        ASSERT_EQ(watching.messages.size(), 1U);
+        EXPECT_EQ(watching.messages[0], test::Critical(c.prompt));
+        EXPECT_EQ(watching.labelBehind, "lblDescription");
+        EXPECT_EQ(watching.barBehind, 0);
+        EXPECT_TRUE(watching.visibleBehind);
+        EXPECT_TRUE(watching.aliveAfterClose) << "a close request ended the window mid-run";
+        EXPECT_FALSE(watching.closeRemembered) << "a close under the box was taken for a stop";
+        DrainQueue();
     }
 }
 
@@ -414,10 +417,9 @@ TEST_F(FrmMain, CloseDuringARepaintIsRememberedAndTheWindowStays) {
     for (const Case& c : {Case{"WM_CLOSE", WM_CLOSE, 0},
                           Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE}}) {
         SCOPED_TRACE(c.name);
+        // Left hidden: the run does not start, and the window goes quickly.
         frmMain form(Desktop(), "");
         HWND hwnd = form.Handle();
-        // Visible without activation, so that the run does not start.
-        ShowWindow(hwnd, SW_SHOWNA);
         EXPECT_FALSE(form.LetRepaint());
         SendMessageW(hwnd, c.message, c.wParam, 0);
         EXPECT_FALSE(form.LetRepaint()) << "a close outside a repaint was remembered";
