@@ -91,10 +91,11 @@ public:
         spent_.barUs += NowUs() - start;
     }
     [[nodiscard]] float ProgressValue() const override { return window_.ProgressValue(); }
-    void LetRepaint() override {
+    bool LetRepaint() override {
         const double start = NowUs();
-        window_.LetRepaint();
+        const bool closeAsked = window_.LetRepaint();
         spent_.repaintUs += NowUs() - start;
+        return closeAsked;
     }
     [[nodiscard]] const Spent& Totals() const { return spent_; }
 
@@ -111,7 +112,7 @@ public:
     void SetProgressMax(float fMax) override { max_ = fMax; }
     void SetProgressValue(float fValue) override { value_ = std::clamp(fValue, min_, max_); }
     [[nodiscard]] float ProgressValue() const override { return value_; }
-    void LetRepaint() override {}
+    bool LetRepaint() override { return false; }
     [[nodiscard]] int Texts() const { return texts_; }
 
 private:
@@ -168,7 +169,7 @@ int main(int argc, char** argv) {
     vorn::win32::frmMain form(desktop, "");
     ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
     UpdateWindow(form.Handle());
-    form.LetRepaint();
+    static_cast<void>(form.LetRepaint());
 
     std::vector<double> withWindow;
     std::vector<double> withoutWindow;
@@ -219,11 +220,11 @@ int main(int argc, char** argv) {
         const char* text = i % 2 == 0 ? "Opening documents..." : "Downloading files...";
         changed.push_back(TimeUs([&] {
             form.SetStatusText(text);
-            form.LetRepaint();
+            static_cast<void>(form.LetRepaint());
         }));
         same.push_back(TimeUs([&] {
             form.SetStatusText(text);
-            form.LetRepaint();
+            static_cast<void>(form.LetRepaint());
         }));
     }
 

@@ -15,13 +15,21 @@ macro(vorn_add_googletest)
   include(GoogleTest)
 endmacro()
 
+# The command that runs a GoogleTest program (the rest of a test's command) and passes only on its
+# closing summary with every test passed, whatever the exit code says (cmake/GTestRun.cmake). For
+# every such program under Wine, where a crashed program may still end with 0.
+set(VORN_GTEST_RUN ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/GTestRun.cmake --)
+
 # Native test programs register each test; under Wine one process per program is far cheaper
-# than one per test, so a cross-built program is one CTest test.
+# than one per test, so a cross-built program is one CTest test. Native exit codes are evidence
+# (a crash is a signal, a sanitizer's report an exit code), so only the Wine runs need the check.
 function(vorn_add_gtest target)
   target_link_libraries(${target} PRIVATE GTest::gmock GTest::gtest_main)
   vorn_warnings(${target})
   if(CMAKE_CROSSCOMPILING)
-    add_test(NAME ${target} COMMAND ${target} --gtest_brief=1)
+    add_test(NAME ${target}
+             COMMAND ${VORN_GTEST_RUN} ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
+                     --gtest_brief=1)
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 30)
   endif()

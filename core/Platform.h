@@ -29,8 +29,10 @@ public:
     virtual void SetProgressMax(float fMax) = 0;
     virtual void SetProgressValue(float fValue) = 0;
     [[nodiscard]] virtual float ProgressValue() const = 0;
-    // Processes the window messages pending now, then returns without waiting for more.
-    virtual void LetRepaint() = 0;
+    // Processes the window messages pending now, then returns without waiting for more. True
+    // once a close of the window has been asked during this or an earlier repaint: the run then
+    // stops (the window stays until the run unloads it).
+    [[nodiscard]] virtual bool LetRepaint() = 0;
 
     void AdvanceProgress() { SetProgressValue(ProgressValue() + 1.0F); }
 };

@@ -78,6 +78,8 @@ bool HasPathCharacter(std::string_view text) {
 }
 
 // One call of GetVornArchiveImage; the steps follow the order in which the run takes them.
+// A close of the window, reported by a repaint, stops the run: from then on only the closing
+// steps of what is open are taken (document, archive, connection), and no hand-off follows.
 class FetchRun {
 public:
     FetchRun(const LaunchSettings& settings, StatusWindow& window, Desktop& desktop)
@@ -92,6 +94,9 @@ public:
         window_.SetProgressMax(7.0F);
         window_.SetProgressValue(1.0F);
         Show("Opening connection...");
+        if (stopped_) {
+            return;  // nothing opened yet
+        }
         clsVornArchive archive;
         // Only 0 means connected; nothing more goes to the library after a failed connect.
         if (archive.Connect(settings_.sHost, settings_.sPort) == 0) {
@@ -99,13 +104,22 @@ public:
         } else {
             ShowLastError(archive);
         }
-        HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+        if (!stopped_) {
+            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+        }
     }
 
 private:
     void Show(const std::string& sText) {
         window_.SetStatusText(sText);
-        window_.LetRepaint();
+        Repaint();
+    }
+
+    // Once stopped, stays stopped.
+    void Repaint() {
+        if (window_.LetRepaint()) {
+            stopped_ = true;
+        }
     }
 
     void ShowLastError(clsVornArchive& archive) {
@@ -115,15 +129,12 @@ private:
     void RunConnected(clsVornArchive& archive) {
         window_.AdvanceProgress();
         Show("Verifying username and password...");
-        if (archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
+        if (!stopped_ &&
+            archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
             window_.AdvanceProgress();
             Show("Opening archive...");
-            const std::int32_t lArchive =
-                archive.OpenArchive(settings_.sArchive, kOpenArchiveFlags);
-            if (lArchive >= 0) {
-                RunInArchive(archive, lArchive);
-            } else {
-                ShowLastError(archive);
+            if (!stopped_) {
+                OpenAndRunArchive(archive);
             }
         }
         window_.AdvanceProgress();
@@ -131,13 +142,26 @@ private:
         archive.Disconnect();
     }
 
+    void OpenAndRunArchive(clsVornArchive& archive) {
+        const std::int32_t lArchive = archive.OpenArchive(settings_.sArchive, kOpenArchiveFlags);
+        if (lArchive >= 0) {
+            RunInArchive(archive, lArchive);
+        } else {
+            ShowLastError(archive);
+        }
+    }
+
     void RunInArchive(clsVornArchive& archive, std::int32_t lArchive) {
         FindDocuments(archive, lArchive);
-        window_.AdvanceProgress();
-        window_.LetRepaint();
-        const std::size_t count = WalkLength(documentIds_.size());
-        for (std::size_t i = 0; i < count; ++i) {
-            FetchDocument(archive, lArchive, documentIds_.at(i));
+        if (!stopped_) {
+            window_.AdvanceProgress();
+            Repaint();
+        }
+        if (!stopped_) {
+            const std::size_t count = WalkLength(documentIds_.size());
+            for (std::size_t i = 0; i < count && !stopped_; ++i) {
+                FetchDocument(archive, lArchive, documentIds_.at(i));
+            }
         }
         window_.AdvanceProgress();
         Show("Closing archive...");
@@ -151,8 +175,9 @@ private:
         }
         window_.AdvanceProgress();
         Show("Querying documents...");
-        if (search_.empty()) {
-            return;  // no usable statement: the same as a search that found nothing
+        // No usable statement is the same as a search that found nothing.
+        if (stopped_ || search_.empty()) {
+            return;
         }
         if (archive.QueryDocuments(lArchive, search_, kSearchFields, kQueryFlags, kMaxDocuments) <
             0) {
@@ -172,6 +197,9 @@ private:
     void FetchDocument(clsVornArchive& archive, std::int32_t lArchive,
                        const std::string& sDocumentId) {
         Show("Opening documents...");
+        if (stopped_) {
+            return;  // not opened: nothing to close
+        }
         const std::int32_t lDocument =
             archive.OpenDocument(lArchive, sDocumentId, kOpenDocumentFlags);
         if (lDocument < 0) {
@@ -230,7 +258,7 @@ private:
         if (!downloadFolder_) {
             return;  // any path given instead would name another place
         }
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < count && !stopped_; ++i) {
             const DataFileEntry& entry = dataFiles_.at(i);
             std::string path =
                 *downloadFolder_ + "\\" + kBaseNamePrefix + entry.DataId + entry.Extension;
@@ -250,6 +278,7 @@ private:
     std::vector<std::string> downloadedFiles_;
     std::string search_;
     bool folderKnown_ = false;
+    bool stopped_ = false;
     std::optional<std::string> downloadFolder_;
 };
 

@@ -196,6 +196,10 @@ std::int32_t LocalArchiveLibrary::Call(VornFn fn, const std::vector<std::string>
                 pReply != nullptr ? std::optional<std::string>(std::string()) : std::nullopt);
             RaiseAccessViolation();
         }
+        // A slow call, as over a slow link: the caller blocks in it.
+        if (fires && planned->delayMs > 0 && env_.sleepMs) {
+            env_.sleepMs(planned->delayMs);
+        }
         Reply reply;
         if (fires && (planned->result || planned->message)) {
             reply.result = planned->result.value_or(kErrState);

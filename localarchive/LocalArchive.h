@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "archive/VornLibrary.h"
@@ -31,6 +33,10 @@ struct Environment {
     std::function<std::string(std::string_view)> ansiToUtf8 = Cp1252ToUtf8;
     std::function<std::string(std::string_view)> utf8ToAnsi = Utf8ToCp1252;
     std::function<WindowState()> readWindow;  // may be empty: no window to read
+    // Waits, for a planned slow call.
+    std::function<void(std::uint32_t)> sleepMs = [](std::uint32_t ms) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
 };
 
 // One instance holds everything the real library would: connection, log-on, open archives and

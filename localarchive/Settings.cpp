@@ -62,6 +62,9 @@ std::string Unescape(std::string_view s) {
     return out;
 }
 
+// Ten minutes: longer than any test waits for a run.
+constexpr std::int64_t kMaxDelayMs = 600000;
+
 std::optional<VornFn> FunctionNamed(std::string_view name) {
     for (std::size_t i = 0; i < kVornFnNames.size(); ++i) {
         if (EqualsNoCase(name, kVornFnNames.at(i))) {
@@ -151,6 +154,8 @@ private:
             fault->noNul = Bool(value);
         } else if (EqualsNoCase(attribute, "Crash")) {
             fault->crash = Bool(value);
+        } else if (EqualsNoCase(attribute, "DelayMs")) {
+            fault->delayMs = static_cast<std::uint32_t>(Integer(value, 0, kMaxDelayMs));
         } else if (EqualsNoCase(attribute, "FromCall")) {
             fault->fromCall = static_cast<std::uint32_t>(Integer(value, 1, kMax));
         } else if (EqualsNoCase(attribute, "Count")) {

@@ -23,6 +23,7 @@ struct Fault {
     std::optional<std::string> reply;    // written into the reply buffer instead of the real one
     bool noNul = false;                  // the reply buffer is left without any NUL
     bool crash = false;                  // the call raises an access violation
+    std::uint32_t delayMs = 0;           // the call waits this long before it does anything
     std::uint32_t fromCall = 1;
     std::optional<std::uint32_t> count;
 

@@ -25,7 +25,16 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         desktop.SetOwner(window.Handle());
         window.Show(nShowCmd);
         MSG message{};
-        while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        for (;;) {
+            const BOOL got = GetMessageW(&message, nullptr, 0, 0);
+            if (got == 0) {
+                // The window's quit code: ERROR_CANCELLED after a stop by a close request, so a
+                // calling application can tell a cancelled fetch from one that went through.
+                return static_cast<int>(message.wParam);
+            }
+            if (got < 0) {
+                break;
+            }
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
@@ -35,6 +44,6 @@ int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*comm
         vorn::ShowCritical(desktop, vorn::ErrorReportForCurrentException("WinMain"));
         return 1;
     }
-    // The run's outcome is reported to the user, not to the caller.
+    // Beyond a stop, the run's outcome is reported to the user, not to the caller.
     return 0;
 }

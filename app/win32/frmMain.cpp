@@ -260,9 +260,10 @@ void frmMain::ApplyRange() {
     SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(ToBarUnits(value_)), 0);
 }
 
-void frmMain::LetRepaint() {
+bool frmMain::LetRepaint() {
     // A quit request belongs to the message loop after the run: keep it for that loop.
     std::optional<WPARAM> quit;
+    repainting_ = true;
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
         if (message.message == WM_QUIT) {
@@ -272,9 +273,11 @@ void frmMain::LetRepaint() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    repainting_ = false;
     if (quit.has_value()) {
         PostQuitMessage(static_cast<int>(*quit));
     }
+    return closeAsked_;
 }
 
 LRESULT CALLBACK frmMain::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -304,8 +307,11 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Form_Activate();
             return 0;
         case WM_CLOSE:
-            // The run holds on to the window until it is over, and then unloads it itself.
+            // The run holds on to the window until it is over, and then unloads it itself. Only
+            // here, between two of its steps, can it stop; under a message box (modal for the
+            // process, and the question's answer still to come) a close means nothing.
             if (!runOver_) {
+                closeAsked_ = closeAsked_ || repainting_;
                 return 0;
             }
             break;
@@ -319,7 +325,7 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_DESTROY:
-            PostQuitMessage(0);
+            PostQuitMessage(closeAsked_ ? static_cast<int>(ERROR_CANCELLED) : 0);
             return 0;
         case WM_NCDESTROY: {
             HWND hwnd = hwnd_;

@@ -30,7 +30,9 @@ inline constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 
 // Created hidden and centred on the screen; Show() makes it visible. The run (FillSettings, then
 // GetVornArchiveImage) starts once, on the first activation after showing, and the window
-// unloads itself when the run is over; its WM_DESTROY posts the quit message.
+// unloads itself when the run is over; its WM_DESTROY posts the quit message, whose code is the
+// process's exit code: ERROR_CANCELLED when a close was asked during a repaint (the run stopped
+// there), else 0. A close asked at any other time (a message box is up) is ignored.
 class frmMain : public StatusWindow {
 public:
     // Throws RunError with the system's description when the window cannot be created.
@@ -52,7 +54,7 @@ public:
     void SetProgressMax(float fMax) override;
     void SetProgressValue(float fValue) override;
     [[nodiscard]] float ProgressValue() const override { return value_; }
-    void LetRepaint() override;
+    bool LetRepaint() override;
 
 private:
     // The run's two procedures over the window's settings; Form_Activate calls them in turn.
@@ -82,6 +84,8 @@ private:
     float value_ = 0.0F;
     bool activated_ = false;
     bool runOver_ = false;
+    bool repainting_ = false;
+    bool closeAsked_ = false;
 };
 
 }  // namespace vorn::win32

@@ -59,6 +59,9 @@ def content(item: str) -> bytes:
 ITEM_FILES = {"11": content("11"), "12": content("12"), "21": content("21"), "31": content("31"),
               "41": content("é41"), "52": content("52")}
 
+# The program's exit code after a close request stopped its run (ERROR_CANCELLED).
+CANCELLED = 1223
+
 # Values the library accepts; the fetcher's settings file gives most of them.
 HOST, PORT, USER, MODULE = "archive.local", "4711", "anne", "VIEW"
 
@@ -105,6 +108,9 @@ class Case:
     # which then stands for {temp} in call_args and viewers.
     short_temp: bool = False
     exit_code: int = 0  # the program's, as GetExitCodeProcess reports it
+    # More for e2e_launch: a show state (--show N), a close (--close-when-busy STATUS,
+    # --close-under-boxes).
+    launch: list[str] = dataclasses.field(default_factory=list)
     crashed_in: str = ""  # the export that crashed: the call log must end with its call
     # How the fetcher's settings file is saved: "ansi" (the run's code page), "utf-8" or
     # "utf-8-sig" (with a byte-order mark), as Notepad offers them.
@@ -282,6 +288,28 @@ CloseDoc CD 5
     Case("two files, No", "/ARC FACT/QRY A12", [ASK2], answer="NO",
          fetcher_ini=fetcher_ini(Password=PASSWORD),
          trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH, files=dict([F21, F11])),
+    # The window closed (WM_CLOSE, as taskkill without /f sends it) while the first download
+    # blocks in a slow library: the run stops after that call, closes document, archive and
+    # connection with their own texts, shows no box, starts no viewer and ends with
+    # ERROR_CANCELLED; the file downloaded stays in TEMP.
+    Case("closed while a download blocks", ARGS + "A12", [],
+         library_ini={"vorndmsGetDataFile.DelayMs": "2500"},
+         launch=["--close-when-busy", STATUS["OD"]], trace=SEARCH_TWO + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*2 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH, files=dict([F21]), exit_code=CANCELLED),
+    # Under the question, modal for the process, a close changes nothing.
+    Case("closed under the question", ARGS + "A12", [ASK2], answer="YES",
+         launch=["--close-under-boxes"],
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+    # A calling application may start the program minimised and without activating it.
+    Case("two files, Yes, started minimised without activation", ARGS + "A12", [ASK2],
+         launch=["--show", "7"], trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
     # The first listing line of document 102 loses its fifth field: the run stops there with
     # the error report, closes nothing and hands nothing to the viewer.
     Case("listing line with four fields", ARGS + "A12",

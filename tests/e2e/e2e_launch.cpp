@@ -2,6 +2,7 @@
 // reports them, its exit and the end of every process it started.
 //
 // Usage: e2e_launch.exe [--timeout-ms N] [--set NAME=VALUE]... [--cwd DIR] [--answer BUTTON]...
+//                       [--show N] [--close-when-busy STATUS] [--close-under-boxes]
 //                       EXE ARGUMENT_FILE
 //
 // The program is started with the command line `"EXE" TEXT` (just `"EXE"` for an empty TEXT),
@@ -15,8 +16,17 @@
 // --answer (OK, YES, NO, CANCEL); a box beyond the answers, or without the button asked for,
 // is still pressed (OK, else NO, else CANCEL) so that the run ends, and reported as such.
 //
+// --show N starts the program with the show state N (STARTF_USESHOWWINDOW), as a calling
+// application may: 4 shown without activation, 7 minimised without activation.
+// --close-when-busy STATUS posts WM_CLOSE once to the program's window (captioned as the
+// fetcher's), as taskkill without /f does, when its status label reads STATUS and the window
+// has not answered a message for half a second: the program is then blocked in a library call,
+// and the close waits in its queue. --close-under-boxes posts WM_CLOSE to that window while
+// each box is up, before the box is pressed.
+//
 // Output, UTF-8, LF, first "CODE PAGE: <this helper's ANSI code page>", which the program it
-// starts shares (Wine takes it from the Unix locale, which the program inherits); then per box:
+// starts shares (Wine takes it from the Unix locale, which the program inherits); "CLOSE: posted"
+// when --close-when-busy posted its close; then per box:
 //   BOX
 //   TITLE: <title>
 //   PROMPT: <prompt, escaped: \ as \\, CR as \r, LF as \n, TAB as \t>
@@ -40,6 +50,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ProductNames.h"
 #include "core/win32/Handles.h"
 #include "tools/MessageBoxProbe.h"
 
@@ -49,12 +60,19 @@ namespace {
 using win32::UniqueHandle;
 
 constexpr DWORD kPollMs = 15;
+// A window that has not answered for this long is taken to be blocked in a call.
+constexpr UINT kBusyMs = 500;
+// Time for a box's own message loop to hand the close to the window before the box goes.
+constexpr DWORD kCloseUnderBoxMs = 200;
 
 struct Options {
     DWORD timeoutMs = 20000;
     std::vector<std::pair<std::wstring, std::wstring>> environment;
     std::optional<std::wstring> cwd;
     std::vector<int> answers;
+    std::optional<WORD> show;
+    std::optional<std::wstring> closeWhenBusy;
+    bool closeUnderBoxes = false;
     std::wstring exe;
     std::wstring argumentFile;
 };
@@ -64,7 +82,13 @@ std::optional<Options> ParseArguments(int argc, wchar_t** argv) {
     int i = 1;
     for (; i + 1 < argc; ++i) {
         const std::wstring arg = argv[i];
-        if (arg == L"--timeout-ms") {
+        if (arg == L"--close-under-boxes") {
+            options.closeUnderBoxes = true;
+        } else if (arg == L"--show") {
+            options.show = static_cast<WORD>(std::wcstoul(argv[++i], nullptr, 10));
+        } else if (arg == L"--close-when-busy") {
+            options.closeWhenBusy = argv[++i];
+        } else if (arg == L"--timeout-ms") {
             options.timeoutMs = static_cast<DWORD>(std::wcstoul(argv[++i], nullptr, 10));
         } else if (arg == L"--set") {
             const std::wstring pair = argv[++i];
@@ -90,7 +114,8 @@ std::optional<Options> ParseArguments(int argc, wchar_t** argv) {
     if (argc - i != 2) {
         Complain(
             L"usage: e2e_launch.exe [--timeout-ms N] [--set NAME=VALUE]... [--cwd DIR] "
-            L"[--answer BUTTON]... EXE ARGUMENT_FILE");
+            L"[--answer BUTTON]... [--show N] [--close-when-busy STATUS] [--close-under-boxes] "
+            L"EXE ARGUMENT_FILE");
         return std::nullopt;
     }
     options.exe = argv[i];
@@ -105,6 +130,21 @@ std::optional<std::wstring> ReadArgumentText(const std::wstring& path) {
     }
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return Widen(bytes);
+}
+
+// The program's own window, the fetcher's, or nullptr.
+HWND FetcherWindow(DWORD process) {
+    return FindWindowOf(process, [](HWND window) { return CaptionOf(window) == kMainCaptionW; });
+}
+
+// Whether the fetcher's window shows `status` and does not answer: its thread is in a call.
+bool BusyAt(HWND fetcher, const std::wstring& status) {
+    HWND label = FindWindowExW(fetcher, nullptr, L"Static", nullptr);
+    if (label == nullptr || CaptionOf(label) != status) {
+        return false;
+    }
+    DWORD_PTR ignored = 0;
+    return SendMessageTimeoutW(fetcher, WM_NULL, 0, 0, SMTO_NORMAL, kBusyMs, &ignored) == 0;
 }
 
 bool ProcessEnded(HANDLE process) { return WaitForSingleObject(process, 0) == WAIT_OBJECT_0; }
@@ -165,6 +205,10 @@ int Run(const Options& options) {
     }
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    if (options.show) {
+        startup.dwFlags = STARTF_USESHOWWINDOW;
+        startup.wShowWindow = *options.show;
+    }
     PROCESS_INFORMATION started{};
     if (CreateProcessW(options.exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE,
                        CREATE_SUSPENDED, nullptr, options.cwd ? options.cwd->c_str() : nullptr,
@@ -190,9 +234,18 @@ int Run(const Options& options) {
     };
     std::set<HWND> answered;
     std::size_t next = 0;
+    bool closePosted = false;
     while (!ProcessEnded(process.get())) {
         if (GetTickCount64() >= deadline) {
             return timedOut(L"the program did not end");
+        }
+        if (options.closeWhenBusy && !closePosted) {
+            HWND fetcher = FetcherWindow(started.dwProcessId);
+            if (fetcher != nullptr && BusyAt(fetcher, *options.closeWhenBusy)) {
+                PostMessageW(fetcher, WM_CLOSE, 0, 0);
+                closePosted = true;
+                Say(L"CLOSE: posted");
+            }
         }
         HWND box = FindWindowOf(started.dwProcessId, [&](HWND window) {
             return ClassOf(window) == L"#32770" && !answered.contains(window);
@@ -211,6 +264,12 @@ int Run(const Options& options) {
         SayBox(box, contents);
         Say(L"DEFAULT: " +
             (contents.defaultButton ? ButtonLabel(*contents.defaultButton) : L"none"));
+        if (options.closeUnderBoxes) {
+            if (HWND fetcher = FetcherWindow(started.dwProcessId); fetcher != nullptr) {
+                PostMessageW(fetcher, WM_CLOSE, 0, 0);
+                Sleep(kCloseUnderBoxMs);
+            }
+        }
         const std::optional<int> wanted =
             next < options.answers.size() ? std::optional(options.answers[next]) : std::nullopt;
         ++next;

@@ -208,7 +208,7 @@ def launch(case: Case, folder: Path, tools: Tools, subs: dict[str, str], attempt
                str(tools.launcher), "--timeout-ms", str(tools.timeout_ms),
                "--set", f"TEMP={subs['temp']}", "--set", f"TMP={subs['temp']}",
                "--set", f"VORN_E2E_VIEWER_DIR={win(folder / 'out' / 'viewers')}",
-               "--cwd", win(folder), *answers,
+               "--cwd", win(folder), *answers, *case.launch,
                win(folder / "VornDocumentFetcher.exe"), win(folder / "args.txt")]
     started = time.monotonic()
     ended = True
@@ -239,6 +239,8 @@ def check_end(case: Case, other: list[str]) -> list[str]:
         problems.append(f"the program did not exit with {case.exit_code}: {other!r}")
     if "JOB: done" not in other:
         problems.append(f"processes of the run were left: {other!r}")
+    if "--close-when-busy" in case.launch and "CLOSE: posted" not in other:
+        problems.append("the window was never found busy at the status asked, so not closed")
     return problems
 
 

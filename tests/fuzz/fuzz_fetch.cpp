@@ -811,7 +811,10 @@ public:
         value_ = fValue;
     }
     [[nodiscard]] float ProgressValue() const override { return value_; }
-    void LetRepaint() override { Check(); }
+    bool LetRepaint() override {
+        Check();
+        return false;
+    }
 
     [[nodiscard]] bool Failed() const { return failed_; }
 

@@ -70,6 +70,7 @@ protected:
         Environment env;
         env.iniFile = Folder().Path() / "vorndmsclntlib.ini";
         env.readWindow = readWindow_;
+        env.sleepMs = [this](std::uint32_t ms) { sleeps_.push_back(ms); };
         library_ = std::make_unique<LocalArchiveLibrary>(env);
         return *library_;
     }
@@ -149,10 +150,13 @@ protected:
     std::array<char, kReplyLength + 1>& Reply() { return reply_; }
     void SetWindowReader(std::function<WindowState()> reader) { readWindow_ = std::move(reader); }
     void Adopt(std::unique_ptr<LocalArchiveLibrary> library) { library_ = std::move(library); }
+    // The waits of planned slow calls, in milliseconds, in the order they came.
+    [[nodiscard]] const std::vector<std::uint32_t>& Sleeps() const { return sleeps_; }
 
 private:
     test::TempFolder folder_{"localarchive-"};
     std::function<WindowState()> readWindow_;
+    std::vector<std::uint32_t> sleeps_;
     std::unique_ptr<LocalArchiveLibrary> library_;
     std::array<char, kReplyLength + 1> reply_{};
 };
@@ -495,6 +499,23 @@ TEST_F(LocalArchiveTest, FaultsCanReplaceAReplyOrLeaveItWithoutNul) {
     EXPECT_EQ(std::string(Reply().data(), 11), "##########x") << "no NUL, nothing past the length";
 }
 
+// A slow call waits as it comes in, then does its work as usual.
+TEST_F(LocalArchiveTest, DelayedCallsWaitFirstAndStillWork) {
+    Library(
+        "vorndmsGetDataFile.DelayMs=1500\n"
+        "vorndmsGetDataFile.FromCall=2\n"
+        "vorndmsGetDataFile.Count=1\n");
+    const std::int32_t doc = OpenDoc(OpenFact(), "D1");
+    std::vector<std::vector<std::uint32_t>> waited;
+    for (const char* name : {"a.tif", "b.tif", "c.tif"}) {
+        const std::filesystem::path target = Folder().Path() / name;
+        EXPECT_EQ(GetDataFile(doc, "17", PathUtf8(target)), 7) << name;
+        EXPECT_EQ(ReadFile(target), "TIFF-17");
+        waited.push_back(Sleeps());
+    }
+    EXPECT_EQ(waited, (std::vector<std::vector<std::uint32_t>>{{}, {1500}, {1500}}));
+}
+
 // Death tests run first and in a fork of their own.
 using LocalArchiveDeathTest = LocalArchiveTest;
 
@@ -532,6 +553,8 @@ TEST_F(LocalArchiveTest, BadSettingsMakeConnectingFail) {
                   "line 11: no library function is named \"vorndmsOpen\"."},
              Case{"vorndmsStop.Fail=1", "line 11: unknown fault setting \"Fail\"."},
              Case{"CrLf=maybe", "line 11: \"maybe\" is neither 1 nor 0."},
+             Case{"vorndmsGetDataFile.DelayMs=-1",
+                  "line 11: \"-1\" is not a number from 0 to 600000."},
          }) {
         Library(std::string(c.line) + "\n");
         EXPECT_EQ(Connect(), -1) << c.line;

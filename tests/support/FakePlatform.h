@@ -1,6 +1,7 @@
 // Recording stand-ins for the status window and the desktop, sharing one timeline of events.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <optional>
@@ -48,10 +49,16 @@ public:
         timeline_.Add("progress:" + std::to_string(static_cast<int>(fValue)));
     }
     [[nodiscard]] float ProgressValue() const override { return value; }
-    void LetRepaint() override {
+    bool LetRepaint() override {
         Check();
         ++repaints;
-        timeline_.Add("repaint");
+        if (!closeAsked && !closeAfter.empty()) {
+            closeAsked = std::any_of(
+                timeline_.events.begin(), timeline_.events.end(),
+                [this](const std::string& event) { return event.starts_with(closeAfter); });
+        }
+        timeline_.Add(closeAsked ? "repaint:close" : "repaint");
+        return closeAsked;
     }
 
     // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the
@@ -64,6 +71,10 @@ public:
     int repaints = 0;
     // When set, the operation with this number (counting from 1) and every later one fails.
     int failFromOperation = 0;
+    // A close request that arrives right after the first event starting with this (a status
+    // text, a library call): the next repaint and every later one report it, as the window's.
+    std::string closeAfter;
+    bool closeAsked = false;
     // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
 private:

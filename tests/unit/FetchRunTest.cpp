@@ -235,6 +235,79 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
     }
 }
 
+// A close of the window stops the run at the repaint that reports it: nothing more is opened,
+// found or downloaded, what is open is closed with its own texts, and no box or viewer follows.
+TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
+    struct Row {
+        const char* name;
+        const char* closeAfter;  // the event during or after which the close arrives
+        std::vector<std::string> texts;
+        float progress;
+        Names calls;
+    };
+    const Names search = {"SearchDocs4", "GetNextLine2", "GetNextLine2", "GetNextLine2",
+                          "GetNextLine2"};
+    const Names firstDocument = {"OpenDoc",      "ListDocData",  "GetNextLine2",
+                                 "GetNextLine2", "GetNextLine2", "GetDataFile"};
+    const Names all = Join(Join(Join(kUpToArchive, search), firstDocument),
+                           {"GetDataFile", "CloseDoc", "OpenDoc", "ListDocData", "GetNextLine2",
+                            "GetNextLine2", "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"});
+    const std::vector<Row> rows = {
+        {"before the connection", "status:Opening connection...", {kOC}, 1, {}},
+        {"after the log-on: no archive opened",
+         "lib:Login2",
+         {kOC, kVUP, kOA, kCC},
+         4,
+         {"SetConnectInfo", "Start", "Login2", "Stop"}},
+        {"during the search: no document opened",
+         "lib:SearchDocs4",
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         7,
+         Join(Join(kUpToArchive, search), {"CloseArchiv", "Stop"})},
+        {"between two downloads of a document",
+         "lib:GetDataFile",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kCDs, kCA, kCC},
+         7,
+         Join(Join(Join(kUpToArchive, search), firstDocument),
+              {"CloseDoc", "CloseArchiv", "Stop"})},
+        {"while a document closes: it closes, the next does not open",
+         "status:Closing documents...",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kCA, kCC},
+         7,
+         Join(Join(Join(kUpToArchive, search), firstDocument),
+              {"GetDataFile", "CloseDoc", "CloseArchiv", "Stop"})},
+        {"before the hand-off",
+         "status:Closing connection...",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         7,
+         all},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        h.lib.script.searchLines = {"header", "D1", "D2"};
+        h.lib.script.documents["D1"] = {11, 0, {Item("1", "a.tif"), Item("2", "b.tif")}};
+        h.lib.script.documents["D2"] = {12, 0, {Item("3", "c.tif")}};
+        h.window.closeAfter = row.closeAfter;
+        EXPECT_EQ(h.Run(), "");
+        EXPECT_EQ(h.window.texts, row.texts);
+        EXPECT_EQ(h.window.value, row.progress);
+        EXPECT_EQ(h.lib.Names(), row.calls);
+        EXPECT_TRUE(h.desktop.messages.empty());
+        EXPECT_TRUE(h.desktop.started.empty());
+    }
+    // Without a close the same run goes through to its question and viewers.
+    Harness full;
+    full.lib.script.searchLines = {"header", "D1", "D2"};
+    full.lib.script.documents["D1"] = {11, 0, {Item("1", "a.tif"), Item("2", "b.tif")}};
+    full.lib.script.documents["D2"] = {12, 0, {Item("3", "c.tif")}};
+    full.desktop.answers = {kIdYes};
+    EXPECT_EQ(full.Run(), "");
+    EXPECT_EQ(full.lib.Names(), all);
+    EXPECT_EQ(full.desktop.messages.size(), 1U);
+    EXPECT_EQ(full.desktop.started.size(), 3U);
+}
+
 TEST(FetchRun, PassesSettingsFlagsAndHandlesToTheLibrary) {
     Harness h;
     h.lib.script.searchLines = {"D0", "D1\tv1\tr1\tc1", "D2\tv2", "D3", "D4"};
@@ -645,6 +718,13 @@ TEST(FetchRun, EachStatusTextIsRepaintedAndEachCloseCallFollowsItsOwn) {
         {"archive does not open",
          [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; }, 1},
         {"log-on refused", [](Harness& h) { h.lib.script.results[VornFn::Login2] = {-1}; }, 1},
+        {"stopped by a close between two downloads",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), Item("2", "b.tif")};
+             h.window.closeAfter = "lib:GetDataFile";
+         },
+         3},
     };
     const std::map<std::string, std::string> textOf = {
         {"lib:CloseDoc(", kCDs}, {"lib:CloseArchiv(", kCA}, {"lib:Stop(", kCC}};
@@ -658,7 +738,7 @@ TEST(FetchRun, EachStatusTextIsRepaintedAndEachCloseCallFollowsItsOwn) {
         for (std::size_t i = 0; i < events.size(); ++i) {
             if (events[i].starts_with("status:")) {
                 ASSERT_LT(i + 1, events.size()) << events[i];
-                EXPECT_EQ(events[i + 1], "repaint") << events[i] << " at " << i;
+                EXPECT_TRUE(events[i + 1].starts_with("repaint")) << events[i] << " at " << i;
             }
             for (const auto& [call, text] : textOf) {
                 if (!events[i].starts_with(call)) {
@@ -667,7 +747,7 @@ TEST(FetchRun, EachStatusTextIsRepaintedAndEachCloseCallFollowsItsOwn) {
                 ++seen;
                 ASSERT_GE(i, 2U) << events[i];
                 EXPECT_EQ(events[i - 2], "status:" + text) << events[i];
-                EXPECT_EQ(events[i - 1], "repaint") << events[i];
+                EXPECT_TRUE(events[i - 1].starts_with("repaint")) << events[i];
             }
         }
         EXPECT_EQ(seen, row.closeCalls);

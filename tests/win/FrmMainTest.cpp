@@ -330,7 +330,7 @@ public:
             visibleBehind = IsWindowVisible(hwnd) != FALSE;
             SendMessageW(hwnd, WM_CLOSE, 0, 0);
             SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
-            window->LetRepaint();
+            closeRemembered = window->LetRepaint();
             aliveAfterClose = IsWindow(hwnd) != FALSE && window->Handle() == hwnd;
         }
         return FakeDesktop::ShowMessage(sPrompt, lStyle, sTitle);
@@ -341,6 +341,7 @@ public:
     int barBehind = -1;
     bool visibleBehind = false;
     bool aliveAfterClose = false;
+    bool closeRemembered = true;
 };
 
 // Pumps as the program's loop does, until the quit message or the deadline.
@@ -360,22 +361,29 @@ std::optional<WPARAM> RunMessageLoop(std::chrono::milliseconds limit) {
     return std::nullopt;
 }
 
+// Every show state starts the run, those that do not activate the window included: a calling
+// application may start the program minimised or behind its own window.
 TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
     struct Case {
         const char* arguments;
         std::string prompt;
+        int show;
     };
+    // Each shown window costs Wine two seconds to take down: one case per show state.
     const std::vector<Case> cases = {
-        {"", test::kAllMissing},
-        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n"},
+        {"", test::kAllMissing, SW_SHOWNORMAL},
+        {"", test::kAllMissing, SW_SHOWNOACTIVATE},
+        {"", test::kAllMissing, SW_SHOWMINNOACTIVE},
+        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n", SW_SHOWNORMAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
+        SCOPED_TRACE("show state " + std::to_string(c.show));
         Timeline events;
         BoxWatchingDesktop watching(events);
         frmMain form(watching, c.arguments);
         watching.window = &form;
-        form.Show(SW_SHOWNORMAL);
+        form.Show(c.show);
 
         const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
         ASSERT_TRUE(quit.has_value()) << "the window did not unload";
@@ -388,8 +396,57 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
         EXPECT_EQ(watching.barBehind, 0);
         EXPECT_TRUE(watching.visibleBehind);
         EXPECT_TRUE(watching.aliveAfterClose) << "a close request ended the window mid-run";
+        EXPECT_FALSE(watching.closeRemembered) << "a close under the box was taken for a stop";
         DrainQueue();
     }
+}
+
+// A close (the close button and Alt+F4 come as WM_SYSCOMMAND) handled while the window repaints
+// is remembered, and every later repaint reports it; the window stays. One handled outside a
+// repaint, as under a message box, is not.
+TEST_F(FrmMain, CloseDuringARepaintIsRememberedAndTheWindowStays) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+    };
+    for (const Case& c : {Case{"WM_CLOSE", WM_CLOSE, 0},
+                          Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE}}) {
+        SCOPED_TRACE(c.name);
+        // Left hidden: the run does not start, and the window goes quickly.
+        frmMain form(Desktop(), "");
+        HWND hwnd = form.Handle();
+        EXPECT_FALSE(form.LetRepaint());
+        SendMessageW(hwnd, c.message, c.wParam, 0);
+        EXPECT_FALSE(form.LetRepaint()) << "a close outside a repaint was remembered";
+
+        PostMessageW(hwnd, c.message, c.wParam, 0);
+        EXPECT_TRUE(form.LetRepaint());
+        EXPECT_TRUE(form.LetRepaint()) << "forgotten at the next repaint";
+        EXPECT_TRUE(IsWindow(hwnd) != FALSE && form.Handle() == hwnd) << "the window went";
+        EXPECT_TRUE(Desktop().messages.empty());
+        DrainQueue();
+    }
+}
+
+// A close asked before the run's first step stops it there: no library call, no box, and the
+// quit code, which the program returns, is ERROR_CANCELLED (0 after a run that was not stopped,
+// as the first-activation test shows).
+TEST_F(FrmMain, RunStoppedByACloseUnloadsTheWindowWithErrorCancelled) {
+    const char* complete = "/HST h/PRT 1/USR u/PWD p/MDL m/QRY q/ARC FACT/PRG v.exe";
+    Timeline events;
+    FakeDesktop desktop(events);
+    frmMain form(desktop, complete);
+    form.Show(SW_SHOWNOACTIVATE);
+    // Queued behind the run's start: the run's first repaint handles it.
+    PostMessageW(form.Handle(), WM_CLOSE, 0, 0);
+
+    const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
+    ASSERT_TRUE(quit.has_value()) << "the window did not unload";
+    EXPECT_EQ(*quit, static_cast<WPARAM>(ERROR_CANCELLED));
+    EXPECT_EQ(form.Handle(), nullptr);
+    // Not even the box of a missing library: the run stopped before its first call.
+    EXPECT_TRUE(desktop.messages.empty()) << desktop.messages.front().prompt;
 }
 
 }  // namespace

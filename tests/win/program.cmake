@@ -48,7 +48,7 @@ add_test(NAME program_missing_settings_144dpi
          COMMAND ${VORN_DPI_PREFIX} run ${VORN_PREFIX_144} ${VORN_RUN_PROGRAM}
                  ${CMAKE_CURRENT_BINARY_DIR}/run/missing_144dpi 144 "" "${VORN_ALL_MISSING}")
 add_test(NAME frmMain_144dpi
-         COMMAND ${VORN_DPI_PREFIX} run ${VORN_PREFIX_144} env VORN_EXPECT_DPI=144
+         COMMAND ${VORN_GTEST_RUN} ${VORN_DPI_PREFIX} run ${VORN_PREFIX_144} env VORN_EXPECT_DPI=144
                  wine $<TARGET_FILE:win_tests> --gtest_brief=1 --gtest_filter=FrmMain.*)
 set_tests_properties(prefix_144_setup PROPERTIES FIXTURES_SETUP prefix_144)
 set_tests_properties(prefix_144_stop PROPERTIES FIXTURES_CLEANUP prefix_144)
