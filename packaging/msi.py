@@ -201,7 +201,7 @@ def code(upgrade, text):
     return str(uuid.uuid5(uuid.UUID(upgrade), text)).upper()
 
 
-def fragment(work, inputs, settings, spec):
+def fragment(work, inputs, settings, target):
     """The guide's pictures, in a "pictures" folder beside it where its links point, a component
     each (the picture its key path, so that a repair brings back any one that is missing), and a
     component per settings key, its key path the registry value naming the version that wrote it.
@@ -209,7 +209,7 @@ def fragment(work, inputs, settings, spec):
     ET.register_namespace("", WIX)
     wix = ET.Element(f"{{{WIX}}}Wix")
     frag = ET.SubElement(wix, f"{{{WIX}}}Fragment")
-    win64 = "yes" if spec["win64"] else "no"
+    win64 = "yes" if target["win64"] else "no"
     install = ET.SubElement(frag, f"{{{WIX}}}DirectoryRef", Id="INSTALLDIR")
     folder = ET.SubElement(install, f"{{{WIX}}}Directory", Id="PICTURES", Name="pictures")
     pictures, ids = ET.Element(f"{{{WIX}}}ComponentGroup", Id="Pictures"), set()
@@ -220,14 +220,14 @@ def fragment(work, inputs, settings, spec):
             raise PackagingError(f"two pictures make the identifier {ident}")
         ids.add(ident)
         component = ET.SubElement(folder, f"{{{WIX}}}Component", Id=ident, Win64=win64,
-                                  Guid=code(spec["upgrade"], f"component-picture-{name}"))
+                                  Guid=code(target["upgrade"], f"component-picture-{name}"))
         ET.SubElement(component, f"{{{WIX}}}File", Id=ident, Source=f"pictures/{name}",
                       KeyPath="yes")
         ET.SubElement(pictures, f"{{{WIX}}}ComponentRef", Id=ident)
     group = ET.Element(f"{{{WIX}}}ComponentGroup", Id="Settings")
     for key, _, _ in settings:
         component = ET.SubElement(install, f"{{{WIX}}}Component", Id=f"Setting{key}",
-                                  Guid=code(spec["upgrade"], f"component-Setting{key}"),
+                                  Guid=code(target["upgrade"], f"component-Setting{key}"),
                                   Win64=win64)
         ET.SubElement(component, f"{{{WIX}}}RegistryValue", Root="HKLM",
                       Key=f"{inputs['product_key']}\\Settings", Name=key, Type="string",
@@ -242,7 +242,7 @@ def create_table(db, name, columns, key):
         db.run(f"CREATE TABLE `{name}` ({columns} PRIMARY KEY `{key}`)")
 
 
-def edit_tables(db, work, inputs, settings, spec):
+def edit_tables(db, work, inputs, settings, target):
     """What wixl has no element or attribute for, as table edits."""
     # The program carries its version resource's FILEVERSION and language and no hash row:
     # Windows Installer compares versioned files by version, and a package file said to have
@@ -277,7 +277,7 @@ def edit_tables(db, work, inputs, settings, spec):
                  "`Key` CHAR(128) NOT NULL LOCALIZABLE, `Value` CHAR(255) NOT NULL LOCALIZABLE, "
                  "`Action` INT NOT NULL, `Component_` CHAR(72) NOT NULL", "IniFile")
     # Transitive (64), the key path a registry value (4), 64-bit (256) in the x86_64 package.
-    attributes = 64 + 4 + (256 if spec["win64"] else 0)
+    attributes = 64 + 4 + (256 if target["win64"] else 0)
     for key, prop, _ in settings:
         db.run("INSERT INTO `IniFile` (`IniFile`, `FileName`, `DirProperty`, `Section`, `Key`, "
                "`Value`, `Action`, `Component_`) "
@@ -322,7 +322,7 @@ def edit_tables(db, work, inputs, settings, spec):
                  "Property`, `Signature_")
     db.run("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
            "('InstalledFolder', 2, ?, 'InstallDir', ?)", inputs["product_key"],
-           16 if spec["win64"] else 0)
+           16 if target["win64"] else 0)
     db.run("INSERT INTO `AppSearch` (`Property`, `Signature_`) "
            "VALUES ('INSTALLEDFOLDER', 'InstalledFolder')")
     db.run("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES "
@@ -366,7 +366,7 @@ def build(inputs_path, out_dir, version=None):
     check_version(version)
     if inputs["processor"] not in ARCHITECTURES:
         raise PackagingError(f"no package for processor {inputs['processor']}")
-    spec = ARCHITECTURES[inputs["processor"]]
+    target = ARCHITECTURES[inputs["processor"]]
     settings = read_settings(inputs["settings"])
     epoch = int(os.environ.get("SOURCE_DATE_EPOCH", "0"))
     out_dir = Path(out_dir)
@@ -380,28 +380,28 @@ def build(inputs_path, out_dir, version=None):
         (work / "pictures").mkdir()
         for picture in inputs["pictures"]:
             shutil.copy(picture, work / "pictures")
-        fragment(work, inputs, settings, spec)
+        fragment(work, inputs, settings, target)
         # The cabinet's file times are the tree's, not the clock's.
         for file in [*work.iterdir(), *(work / "pictures").iterdir()]:
             os.utime(file, (epoch, epoch))
         defines = {
             "ProductName": inputs["product_name"], "Manufacturer": inputs["manufacturer"],
-            "Version": version, "UpgradeCode": spec["upgrade"],
+            "Version": version, "UpgradeCode": target["upgrade"],
             # One version of the product always has the same ProductCode, so that installing it
             # again repairs rather than adding a second copy.
-            "ProductCode": code(spec["upgrade"], f"product {version}"),
-            "ProgramFilesFolder": spec["folder"], "Win64": "yes" if spec["win64"] else "no",
+            "ProductCode": code(target["upgrade"], f"product {version}"),
+            "ProgramFilesFolder": target["folder"], "Win64": "yes" if target["win64"] else "no",
             "ProductKey": inputs["product_key"],
-            "ProgramGuid": code(spec["upgrade"], "component-Program"),
+            "ProgramGuid": code(target["upgrade"], "component-Program"),
         }
         made = work / "wixl.msi"
         options = [a for k, v in defines.items() for a in ("-D", f"{k}={v}")]
-        subprocess.run(["wixl", "-a", spec["arch"], *options, "-o", str(made),
+        subprocess.run(["wixl", "-a", target["arch"], *options, "-o", str(made),
                         str(HERE / "VornDocumentFetcher.wxs"), "fragment.wxs"],
                        cwd=work, check=True)
         edited = work / "edited.msi"
         db = Database(made, edited)
-        edit_tables(db, work, inputs, settings, spec)
+        edit_tables(db, work, inputs, settings, target)
         summary = db.summary()
         summary.set_string(Libmsi.Property.SUBJECT, f"{inputs['product_name']} {version}")
         summary.set_string(Libmsi.Property.AUTHOR, inputs["manufacturer"])
@@ -416,7 +416,7 @@ def build(inputs_path, out_dir, version=None):
         digest = hashlib.sha256(edited.read_bytes()).hexdigest()
         db = Database(edited, msi)
         summary = db.summary()
-        package_code = code(spec["upgrade"], f"package {digest}")
+        package_code = code(target["upgrade"], f"package {digest}")
         summary.set_string(Libmsi.Property.UUID, "{" + package_code + "}")
         summary.save(db.db)
         db.commit()
