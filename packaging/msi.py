@@ -752,6 +752,17 @@ def install_folder_locked(p):
 
 
 @rule
+def installer_version(p):
+    """MsiLockPermissionsEx is read by Windows Installer 5.0 and later only: an older one ignores
+    the table and installs the folder unlocked. A Page Count of 500 makes it refuse the package."""
+    pages = p.db.summary().get_int(Libmsi.Property.VERSION)
+    if p["MsiLockPermissionsEx"] and pages < 500:
+        return [f"the package asks for Windows Installer {pages / 100:.2f}, "
+                "which ignores the folder's lock (5.00 is the first to apply it)"]
+    return []
+
+
+@rule
 def secure_properties(p):
     """A standard user's elevated install passes to the server only the public properties in
     SecureCustomProperties ("Ignoring disallowed property"): INSTALLDIR, each setting's, and the

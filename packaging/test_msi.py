@@ -71,6 +71,15 @@ def without_secure(name):
     return apply
 
 
+def page_count(value):
+    """The summary's Page Count: the least Windows Installer version the package asks for."""
+    def apply(db):
+        summary = db.summary()
+        summary.set_int(msi.Libmsi.Property.VERSION, value)
+        summary.save(db.db)
+    return apply
+
+
 def sddl(text):
     return lambda db: db.run("UPDATE `MsiLockPermissionsEx` SET `SDDLText` = ?", text)
 
@@ -163,6 +172,9 @@ BREAKS = {
         ("no CreateFolder row", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
         ("CreateFolders not sequenced",
          sql("DELETE FROM `InstallExecuteSequence` WHERE `Action` = 'CreateFolders'")),
+    ],
+    "installer_version": [
+        ("Windows Installer 4.5 asked for", page_count(405)),
     ],
     "secure_properties": [
         ("INSTALLDIR not secure", without_secure("INSTALLDIR")),
