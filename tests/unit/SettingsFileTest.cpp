@@ -135,6 +135,19 @@ TEST(SettingsFileReader, FollowsWindowsWhereWineDiffers) {
     ExpectWindowsAnswers(rules);
 }
 
+// Windows' ANSI reader does not understand a UTF-8 mark (Wine's skips it): the mark is part of
+// the first line, so a section there is lost and later ones are read. The fakes' model keeps
+// that, which is why a file with the mark must never reach that reader.
+TEST(SettingsFileReader, TheModelTakesAUtf8MarkAsPartOfTheFirstLine) {
+    const std::string mark = "\xEF\xBB\xBF";
+    EXPECT_EQ(test::WindowsProfileValue(mark + "[GENERAL]\nHost=h", "GENERAL", "Host"),
+              std::nullopt);
+    EXPECT_EQ(test::WindowsProfileValue(mark + "[OTHER]\n[GENERAL]\nHost=h", "GENERAL", "Host"),
+              "h");
+    EXPECT_EQ(test::WindowsProfileValue(mark + "Host=a\n[GENERAL]\nHost=h", "GENERAL", "Host"),
+              "h");
+}
+
 // The rules Windows' reader and Wine's share.
 TEST(SettingsFileReader, KeepsTheRulesWindowsAndWineShare) {
     ExpectWindowsAnswers({
