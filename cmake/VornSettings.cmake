@@ -1,16 +1,12 @@
 # The launch settings, read from core/VornSettings.h, and the list the installer and its tests use.
 
+include(${CMAKE_CURRENT_LIST_DIR}/VornLists.cmake)
+
 # Sets <out> to one entry per setting, in the list's order, each "field|switch|key|property|
 # missing|secret" with an empty text where the header says nullptr.
 function(vorn_read_settings out)
-  set(header ${PROJECT_SOURCE_DIR}/core/VornSettings.h)
-  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${header})
-  file(READ ${header} text)
-  # The definition runs on as long as its lines end in a backslash.
-  if(NOT text MATCHES "#define VORN_SETTINGS\\(X\\)([^\n]*\\\\\n)*[^\n]*")
-    message(FATAL_ERROR "${header}: no VORN_SETTINGS(X) definition")
-  endif()
-  set(definition "${CMAKE_MATCH_0}")
+  set(header core/VornSettings.h)
+  vorn_read_list_definition(${header} VORN_SETTINGS definition)
   set(field "(nullptr|\"[^\"]*\")")
   string(REGEX MATCHALL
          "X\\(s[A-Za-z]+, \"[A-Z]+ \", ${field}, ${field}, ${field}, (true|false)\\)"
