@@ -6,16 +6,20 @@
 #include "core/Text.h"
 
 namespace vorn {
+namespace {
 
 bool IsRefusedItemCharacter(char c) {
     const auto byte = static_cast<unsigned char>(c);
-    // Bytes of 0x80 and up are parts of UTF-8 letters, which stay.
+    // Bytes of 0x80 and up are parts of UTF-8 characters beyond ASCII (letters of any script),
+    // which stay.
     if (byte < 0x20 || byte == 0x7F) {
         return true;
     }
     // \ / : leave the folder; the rest are blanks and what CreateProcess or cmd.exe act on.
     return std::string_view(R"(\/: "&|^%!<>(),;=)").find(c) != std::string_view::npos;
 }
+
+}  // namespace
 
 bool HasRefusedItemCharacter(std::string_view text) {
     return std::any_of(text.begin(), text.end(), IsRefusedItemCharacter);

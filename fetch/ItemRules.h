@@ -26,13 +26,11 @@ inline constexpr auto kRunnableExtensions = std::to_array<std::string_view>({
 });
 // clang-format on
 
-// A character of a data id or an extension that the item must not carry: a path separator or
-// drive colon (the file would land outside TEMP), a blank (the unquoted path on the viewer's
-// command line would split into arguments), a control character, or one that CreateProcess's
-// argument split or cmd.exe acts on (a batch-file viewer would run what follows it).
-bool IsRefusedItemCharacter(char c);
-
-// Whether a data id or an extension holds a refused character.
+// Whether a data id or an extension holds a character the item must not carry: a path
+// separator or drive colon (the file would land outside TEMP), a blank (the unquoted path on the
+// viewer's command line would split into arguments), a control character, or one of
+// " & | ^ % ! < > ( ) , ; = that CreateProcess's argument split or cmd.exe acts on (a batch-file
+// viewer would run what follows it). Letters of any script and everything else stay.
 bool HasRefusedItemCharacter(std::string_view text);
 
 // Whether Windows would take the file name for one of kRunnableExtensions, in any case. Windows
