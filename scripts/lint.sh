@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the project's own sources: formatting, the include layers, the documents' paths, the
-# settings' documents, the runnable types in the user guide, that git tracks no build output,
-# shellcheck and clang-tidy.
+# settings' documents, the runnable types in the user guide, that git tracks no build output, and
+# runs shellcheck and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
