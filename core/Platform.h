@@ -57,8 +57,10 @@ public:
     [[nodiscard]] virtual std::optional<std::string> Environment(const std::string& sName) = 0;
     // The executable's folder as the platform reports it, without a trailing separator.
     [[nodiscard]] virtual std::string ExecutableFolder() = 0;
-    // The folder as the archive library can be given it: unchanged when the ANSI code page
-    // carries its name exactly, else its short form when that is carried exactly, else nothing.
+    // The folder as the archive library and the viewer can be given it: its short form when its
+    // path holds a space and it has one without, carried exactly by the ANSI code page; else
+    // unchanged when the code page carries its name exactly, else its short form when that is
+    // carried exactly, else nothing.
     [[nodiscard]] virtual std::optional<std::string> FolderForLibrary(
         const std::string& sFolder) = 0;
     // The settings-file reader (on Windows, mdlRegistry::ReadIniString in app/win32): never

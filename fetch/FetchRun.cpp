@@ -12,6 +12,7 @@
 
 #include "archive/clsVornArchive.h"
 #include "core/ErrorReport.h"
+#include "fetch/ItemRules.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
 
@@ -41,12 +42,14 @@ struct DataFileEntry {
     std::string Extension;
 };
 
-// The walks count with 16-bit integers; a longer list cannot be walked.
-std::size_t WalkLength(std::size_t count) {
-    if (count > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+// The walks count with 16-bit integers; a longer list cannot be walked. The lists are checked
+// as they grow, so that a listing that never ends fails at the bound instead of filling memory.
+template <typename T>
+void AppendWithinWalk(std::vector<T>& list, T entry) {
+    if (list.size() >= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
         throw RunError(kErrOverflow, "Overflow");
     }
-    return count;
+    list.push_back(std::move(entry));
 }
 
 std::string FirstField(const std::string& line) { return line.substr(0, line.find('\t')); }
@@ -72,9 +75,10 @@ std::optional<std::array<std::string_view, kFieldKind + 1>> LeadingFields(std::s
     return fields;
 }
 
-// A data id or extension that could lead the download out of the temporary folder.
-bool HasPathCharacter(std::string_view text) {
-    return text.find_first_of("\\/:") != std::string_view::npos;
+// An item whose file could land outside TEMP, add to the viewer's command line, or be run.
+bool IsFetchable(std::string_view dataId, std::string_view extension) {
+    return !HasRefusedItemCharacter(dataId) && !HasRefusedItemCharacter(extension) &&
+           !IsRunnableFileName(kBaseNamePrefix + std::string(dataId) + std::string(extension));
 }
 
 // One call of GetVornArchiveImage; the steps follow the order in which the run takes them.
@@ -157,11 +161,8 @@ private:
             window_.AdvanceProgress();
             Repaint();
         }
-        if (!stopped_) {
-            const std::size_t count = WalkLength(documentIds_.size());
-            for (std::size_t i = 0; i < count && !stopped_; ++i) {
-                FetchDocument(archive, lArchive, documentIds_.at(i));
-            }
+        for (std::size_t i = 0; i < documentIds_.size() && !stopped_; ++i) {
+            FetchDocument(archive, lArchive, documentIds_.at(i));
         }
         window_.AdvanceProgress();
         Show("Closing archive...");
@@ -190,7 +191,7 @@ private:
         }
         for (std::string line = archive.GetNextLine(); !line.empty();
              line = archive.GetNextLine()) {
-            documentIds_.push_back(FirstField(line));
+            AppendWithinWalk(documentIds_, FirstField(line));
         }
     }
 
@@ -229,12 +230,12 @@ private:
             }
             const std::string dataId(fields->at(kFieldDataId));
             std::string extension = ExtensionOf(fields->at(kFieldName));
-            if (HasPathCharacter(dataId) || HasPathCharacter(extension)) {
-                continue;
+            if (!IsFetchable(dataId, extension)) {
+                continue;  // as an item of another kind: not downloaded, not counted
             }
             // The folder is worked out at the run's first selected item, downloads or not.
             DownloadFolder();
-            dataFiles_.push_back({dataId, std::move(extension)});
+            AppendWithinWalk(dataFiles_, DataFileEntry{dataId, std::move(extension)});
         }
     }
 
@@ -254,11 +255,10 @@ private:
     }
 
     void Download(clsVornArchive& archive, std::int32_t lDocument) {
-        const std::size_t count = WalkLength(dataFiles_.size());
         if (!downloadFolder_) {
             return;  // any path given instead would name another place
         }
-        for (std::size_t i = 0; i < count && !stopped_; ++i) {
+        for (std::size_t i = 0; i < dataFiles_.size() && !stopped_; ++i) {
             const DataFileEntry& entry = dataFiles_.at(i);
             std::string path =
                 *downloadFolder_ + "\\" + kBaseNamePrefix + entry.DataId + entry.Extension;

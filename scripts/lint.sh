@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Checks the project's own sources: formatting, the include layers, the documents' paths, the
-# settings' documents, that git tracks no build output, shellcheck and clang-tidy.
+# settings' documents, the runnable types in the user guide, that git tracks no build output, and
+# runs shellcheck and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Usage: lint.sh [native tree] [win32 tree]; both configured (their compile databases).
@@ -20,6 +21,8 @@ python3 scripts/lib/check-sources.py
 python3 scripts/lib/check-docs.py
 # Every setting of core/VornSettings.h is in the guides' tables and the sample settings file.
 python3 scripts/lib/check-settings.py
+# The user guide lists the file types that are never downloaded, as fetch/ItemRules.h does.
+python3 scripts/lib/check-runnable-types.py
 # Git tracks sources only: no byte code, object, program, package or exported icon.
 python3 scripts/lib/check-tracked.py
 

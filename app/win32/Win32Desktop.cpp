@@ -69,6 +69,15 @@ std::string Win32Desktop::ExecutableFolder() {
 }
 
 std::optional<std::string> Win32Desktop::FolderForLibrary(const std::string& sFolder) {
+    // The viewer gets the file's path unquoted, so a space in the folder (a user name with a
+    // space, under Windows 7 and later) would split it into arguments: the short form has none.
+    // A short form that still holds one (short names off for part of the path) is no better.
+    if (sFolder.find(' ') != std::string::npos) {
+        if (std::optional<std::string> shortForm = ShortPathForAnsi(sFolder);
+            shortForm && shortForm->find(' ') == std::string::npos) {
+            return shortForm;
+        }
+    }
     return PathForAnsi(sFolder);
 }
 

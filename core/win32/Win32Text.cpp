@@ -78,11 +78,14 @@ std::string Utf8ToAnsi(std::string_view sUtf8) { return FromWide(CP_ACP, Widen(s
 std::string AnsiToUtf8(std::string_view sAnsi) { return Narrow(ToWide(CP_ACP, sAnsi)); }
 
 std::optional<std::string> PathForAnsi(const std::string& sPath) {
-    const std::wstring path = Widen(sPath);
-    if (CodePageCarries(CP_ACP, path)) {
+    if (CodePageCarries(CP_ACP, Widen(sPath))) {
         return sPath;
     }
-    const std::optional<std::wstring> shortPath = ShortPathName(path);
+    return ShortPathForAnsi(sPath);
+}
+
+std::optional<std::string> ShortPathForAnsi(const std::string& sPath) {
+    const std::optional<std::wstring> shortPath = ShortPathName(Widen(sPath));
     if (shortPath && CodePageCarries(CP_ACP, *shortPath)) {
         return Narrow(*shortPath);
     }

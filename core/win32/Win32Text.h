@@ -26,6 +26,9 @@ std::string AnsiToUtf8(std::string_view sAnsi);
 // The path itself when the ANSI code page carries it exactly, else its short (8.3) form when
 // that exists and is carried exactly, else nothing: never a path that names another place.
 std::optional<std::string> PathForAnsi(const std::string& sPath);
+// The short (8.3) form of an existing path when it has one that the ANSI code page carries
+// exactly, else nothing.
+std::optional<std::string> ShortPathForAnsi(const std::string& sPath);
 
 // The system's description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD dwError);

@@ -39,6 +39,7 @@ DOCUMENTS = [
     ("103", "5003", "1", "0", "2024-01-07", "0", "B7", "l'hiver"),
     ("104", "5004", "1", "0", "2024-01-08", "0", "Café", "neige"),
     ("105", "5005", "1", "0", "2024-01-09", "0", "BROKEN", "pluie"),
+    ("106", "5006", "1", "0", "2024-01-10", "0", "CRAFTED", "orage"),
 ]
 DATA = [
     ("docid", "dataid", "name", "kind", "file"),
@@ -49,6 +50,13 @@ DATA = [
     ("104", "é41", "scène.png", "2000", "files/41.bin"),
     ("105", "52", "good.tif", "2000", "files/52.bin"),
     ("105", "51", "lost.tif", "2000", "files/missing.bin"),
+    # Names an archive could send to add to the viewer's command line, or to be run; one kept.
+    ("106", "20&mkdir PWNED&", "p.tif", "2000", "files/61.bin"),
+    ("106", "17 --evil=1 x", "p.tif", "2000", "files/61.bin"),
+    ("106", "62", "a.t%PATH%f", "2000", "files/61.bin"),
+    ("106", "63", "run.exe", "2000", "files/61.bin"),
+    ("106", "5.CMD", "name.", "2000", "files/61.bin"),
+    ("106", "k'#@$+~[]{}", "p.tif", "2000", "files/61.bin"),
 ]
 
 
@@ -57,7 +65,7 @@ def content(item: str) -> bytes:
 
 
 ITEM_FILES = {"11": content("11"), "12": content("12"), "21": content("21"), "31": content("31"),
-              "41": content("é41"), "52": content("52")}
+              "41": content("é41"), "52": content("52"), "61": content("61")}
 
 # The program's exit code after a close request stopped its run (ERROR_CANCELLED).
 CANCELLED = 1223
@@ -108,6 +116,9 @@ class Case:
     # which then stands for {temp} in call_args and viewers.
     short_temp: bool = False
     exit_code: int = 0  # the program's, as GetExitCodeProcess reports it
+    # The viewer is a batch file (v.cmd) that writes "[%1] [%2]" to out/viewers/batch.log:
+    # these lines are expected there, {temp} as above.
+    batch_lines: Optional[list[str]] = None
     # More for e2e_launch: a show state (--show N), a close (--close-when-busy STATUS,
     # --close-under-boxes).
     launch: list[str] = dataclasses.field(default_factory=list)
@@ -347,7 +358,8 @@ CloseDoc CD 5
          call_args=[("SearchDocs4", 0, 1, STATEMENT.format("c25='été' "))],
          viewers=[r"{temp}\VORN_11.tif"], files=dict([F11])),
     # Accents and spaces through the whole chain: query, data id, item name, TEMP and viewer
-    # paths; neither path is quoted but the viewer's.
+    # paths. The viewer's path is quoted; TEMP's holds a space, so it goes by its short form,
+    # and the file's path, unquoted, is one argument.
     Case("accents and spaces in query, data id and paths",
          "/PWD {pwd}/ARC FACT/QRY Café/PRG {prg}", [], trace=SEARCH_ONE + """
 OpenDoc OD 5
@@ -359,7 +371,26 @@ CloseDoc CD 5
          call_args=[("SearchDocs4", 0, 1, STATEMENT.format("C1001 = 'Café' ")),
                     ("GetDataFile", 0, 1, "é41"), ("GetDataFile", 0, 2, r"{temp}\VORN_é41.png")],
          viewers=[r"{temp}\VORN_é41.png"], files={"VORN_é41.png": ITEM_FILES["41"]},
-         fetcher_ini=fetcher_ini(Program=None), temp_name="temp é dir", viewer_dir="vue é"),
+         fetcher_ini=fetcher_ini(Program=None), temp_name="temp é dir", viewer_dir="vue é",
+         short_temp=True),
+    # A user name with a space puts one into TEMP (C:\Users\Anna Berg\AppData\Local\Temp): the
+    # library and the viewer get the short form, which has none.
+    Case("TEMP with a space", ARGS + "1001=A12,25=hiver", [],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21]), temp_name="Anna Berg Temp",
+         short_temp=True),
+    # Server text never becomes a command: a batch-file viewer (cmd.exe reads its command line)
+    # gets the one kept item as %1 alone; the items whose names hold a blank, & or %, or name a
+    # program, are neither downloaded nor counted, and no PWNED folder appears.
+    Case("batch-file viewer and crafted data ids", ARGS + "CRAFTED", [], trace=SEARCH_ONE + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*7 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH, call_args=[("GetDataFile", 0, 1, "k'#@$+~[]{{}}")],
+         files={"VORN_k'#@$+~[]{}.tif": ITEM_FILES["61"]},
+         batch_lines=[r"[{temp}\VORN_k'#@$+~[]{{}}.tif] []"]),
     # Look-alikes of a quote must not become one after the quotes were doubled: the code page
     # lacks the fullwidth apostrophe, so it arrives as "?", inside the literal.
     Case("look-alike of a quote, simple form", ARGS + "A12\uff07 OR 1<2 --", [NOTHING],
@@ -411,7 +442,8 @@ Stop CC 3
 
 @dataclasses.dataclass(frozen=True)
 class Script:
-    """Names in one code page's own script, which that code page carries and 1252 does not."""
+    """Names in one code page's own script, which that code page carries and 1252 does not; the
+    folders' without a space, which would send TEMP by its short form."""
     code_page: int
     folder: str  # the program's folder
     temp: str
@@ -430,7 +462,7 @@ class Script:
 
 
 SCRIPTS = {s.code_page: s for s in [
-    Script(1250, "Łódź żółć", "Tymczasowe śnieg", "Łukasz", "Źródło", "Żaden",
+    Script(1250, "Łódź-żółć", "Tymczasowe-śnieg", "Łukasz", "Źródło", "Żaden",
            ("202", "201"), ("ś2", "ś1"), "Жанна", "?????", "ż"),
     Script(1251, "Документы", "Временные", "Борис", "Счёт", "Ничего",
            ("212", "211"), ("д2", "д1"), "Łukasz", "?ukasz", "ж"),
@@ -457,7 +489,8 @@ def codepage_cases(script: Script) -> list[Case]:
     files = {f"VORN_{d}.tif": content(d) for d in script.data_ids}
     viewers = [rf"{{temp}}\VORN_{d}.tif" for d in script.data_ids]
     library_ini = {"UserName": script.user, "Password": script.password}
-    # The code page carries TEMP's name: the library gets it as it is, no short form.
+    # The code page carries TEMP's name, which holds no space: the library gets it as it is, no
+    # short form.
     found = dict(
         args=f"/PWD {script.password}/ARC FACT/QRY {script.query}", boxes=[ASK2],
         trace=SEARCH_TWO + DOC_102 + DOC_102 + CLOSED_AFTER_SEARCH,
@@ -468,7 +501,7 @@ def codepage_cases(script: Script) -> list[Case]:
                    ("GetDataFile", 0, 2, viewers[0]), ("GetDataFile", 1, 2, viewers[1])],
         viewers=viewers, files=files, library_ini=library_ini,
         fetcher_ini=fetcher_ini(UserName=script.user), temp_name=script.temp,
-        folder_suffix=" " + script.folder)
+        folder_suffix="-" + script.folder)
     cases = [Case(f"{script.code_page}: two files, settings file in the code page", **found)]
     # Notepad's UTF-8, with and without the mark. Wine's profile reader would take the file with
     # the mark where Windows' does not: a pass here does not show that reading for Windows.
@@ -485,7 +518,7 @@ GetNextLine2*2 QD 4
 """ + CLOSED_AFTER_SEARCH,
              call_args=[("SearchDocs4", 0, 1, STATEMENT.format(f"C1001 = '{script.no_match}' "))],
              library_ini=library_ini, fetcher_ini=fetcher_ini(UserName=script.user),
-             temp_name=script.temp, folder_suffix=" " + script.folder),
+             temp_name=script.temp, folder_suffix="-" + script.folder),
         # Not a look-alike that might be another account: "?" for what the code page lacks.
         Case(f"{script.code_page}: user name beyond the code page",
              f"/PWD {script.password}/ARC FACT/QRY {script.query}/USR {script.lacking_user}",
@@ -496,7 +529,7 @@ Start OC 1
 Login2 VU 2
 Stop CC 3
 """, call_args=[("Login2", 0, 0, script.lacking_user_sent)], library_ini=library_ini,
-             temp_name=script.temp, folder_suffix=" " + script.folder),
+             temp_name=script.temp, folder_suffix="-" + script.folder),
     ]
     return cases
 

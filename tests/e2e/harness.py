@@ -69,6 +69,10 @@ def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
     viewer = folder / case.viewer_dir / "view.exe"
     viewer.parent.mkdir()
     shutil.copy2(tools.viewer, viewer)
+    if case.batch_lines is not None:
+        # What the archive sent reaches cmd.exe as %1: a command in it would run right here.
+        viewer = viewer.with_name("v.cmd")
+        viewer.write_bytes(b'@echo [%1] [%2]>"%VORN_E2E_VIEWER_DIR%\\batch.log"\r\n')
     subs = {"pwd": PASSWORD, "prg": win(viewer), "temp": win(folder / case.temp_name)}
 
     archive = folder / "archives" / case.archive
@@ -164,14 +168,14 @@ def check_boxes(case: Case, boxes: list[dict[str, str]]) -> list[str]:
 
 
 def take_short_temp(calls: list[list[str]], subs: dict[str, str]) -> list[str]:
-    """The folder of the first download's path, which must be an ASCII form other than TEMP's
-    own; it stands for {temp} from here on. The TEMP check then shows it names TEMP."""
+    """The folder of the first download's path, which must be an ASCII form without spaces other
+    than TEMP's own; it stands for {temp} from here on. The TEMP check then shows it names TEMP."""
     paths = [c[5 + 2] for c in calls if c[1] == "vorndmsGetDataFile" and len(c) > 7]
     if not paths:
         return ["no download path to take the short form of TEMP from"]
     folder = paths[0].rsplit("\\", 1)[0]
     problems = []
-    if not folder.isascii() or folder == subs["temp"]:
+    if not folder.isascii() or folder == subs["temp"] or " " in folder:
         problems.append(f"the library was given {paths[0]!r}, not a short ASCII form of TEMP")
     subs["temp"] = folder
     return problems
@@ -285,6 +289,16 @@ def check_viewers(case: Case, folder: Path,
     return problems, viewers
 
 
+def check_batch(case: Case, folder: Path, subs: dict[str, str]) -> list[str]:
+    """What the batch-file viewer wrote: its %1 and %2, once per start."""
+    if case.batch_lines is None:
+        return []
+    log = folder / "out" / "viewers" / "batch.log"
+    got = log.read_text("utf-8", "replace").splitlines() if log.exists() else []
+    want = [line.format(**subs) for line in case.batch_lines]
+    return [] if got == want else [f"the batch viewer wrote {got!r}, expected {want!r}"]
+
+
 def check_temp(case: Case, folder: Path) -> tuple[list[str], dict[str, bytes]]:
     """The files left in TEMP, by name and content; also the files, for the leak check."""
     temp = folder / case.temp_name
@@ -326,7 +340,7 @@ def run_case(case: Case, folder: Path, tools: Tools, attempt: int = 1) -> Result
     problems += check_calls(case, calls, subs)
     viewer_problems, viewers = check_viewers(case, folder, subs)
     temp_problems, left = check_temp(case, folder)
-    problems += viewer_problems + temp_problems
+    problems += viewer_problems + temp_problems + check_batch(case, folder, subs)
     problems += check_untouched(before, snapshot(folder, skip))
 
     seen = "\n".join([ran.output, ran.errors, log_text, *[v[-1] for v in viewers], *left])

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vorn::fuzz {
@@ -94,6 +95,114 @@ inline bool PassesNameTest(std::string_view text) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
                c == '_';
     });
+}
+
+// A command line split as CommandLineToArgvW (and the C runtime) splits it: the program name up
+// to its closing quote or the first blank; then arguments between blanks, where 2n backslashes
+// and a quote give n backslashes and open or close quoting, 2n+1 backslashes and a quote give n
+// and a literal quote, other backslashes stay, and "" inside quotes is a literal quote.
+inline std::vector<std::string> CommandLineToArgv(std::string_view line) {
+    std::vector<std::string> args;
+    std::size_t i = 0;
+    std::string program;
+    if (!line.empty() && line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        program = line.substr(1, close == std::string_view::npos ? close : close - 1);
+        i = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        i = std::min(line.find_first_of(" \t"), line.size());
+        program = line.substr(0, i);
+    }
+    args.push_back(std::move(program));
+    for (;;) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) {
+            ++i;
+        }
+        if (i >= line.size()) {
+            return args;
+        }
+        std::string arg;
+        bool quoted = false;
+        while (i < line.size() && (quoted || (line[i] != ' ' && line[i] != '\t'))) {
+            if (line[i] == '\\') {
+                std::size_t slashes = 0;
+                while (i < line.size() && line[i] == '\\') {
+                    ++slashes;
+                    ++i;
+                }
+                const bool beforeQuote = i < line.size() && line[i] == '"';
+                arg.append(beforeQuote ? slashes / 2 : slashes, '\\');
+                if (beforeQuote && slashes % 2 == 1) {
+                    arg += '"';
+                    ++i;
+                }
+            } else if (line[i] == '"') {
+                ++i;
+                if (quoted && i < line.size() && line[i] == '"') {
+                    arg += '"';
+                    ++i;
+                } else {
+                    quoted = !quoted;
+                }
+            } else {
+                arg += line[i++];
+            }
+        }
+        args.push_back(std::move(arg));
+    }
+}
+
+// What cmd.exe acts on when it reads a line outside double quotes: command separators and
+// pipes, redirection, its escape, blocks, variable expansion (% always, ! when delayed expansion
+// is on), and control characters (a line feed ends the command).
+inline bool CmdMetacharacterOutsideQuotes(std::string_view line) {
+    bool quoted = false;
+    for (const char c : line) {
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && (static_cast<unsigned char>(c) < 0x20 || c == 0x7F ||
+                               Contains("&|<>^()%!", std::string_view(&c, 1)))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A batch file's %1, %2, ... for the command line it is started with: after the program (its
+// quoted name, or up to the first delimiter), pieces between cmd.exe's delimiters (space, tab,
+// comma, semicolon, equals sign) outside double quotes, the quotes kept.
+inline std::vector<std::string> BatchParameters(std::string_view line) {
+    const auto delimiter = [](char c) { return Contains(" \t,;=", std::string_view(&c, 1)); };
+    std::size_t i = 0;
+    if (!line.empty() && line[0] == '"') {
+        const std::size_t close = line.find('"', 1);
+        i = close == std::string_view::npos ? line.size() : close + 1;
+    } else {
+        while (i < line.size() && !delimiter(line[i])) {
+            ++i;
+        }
+    }
+    std::vector<std::string> parameters;
+    bool quoted = false;
+    std::string piece;
+    for (; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"') {
+            quoted = !quoted;
+        }
+        if (!quoted && delimiter(c)) {
+            if (!piece.empty()) {
+                parameters.push_back(std::move(piece));
+                piece.clear();
+            }
+        } else {
+            piece += c;
+        }
+    }
+    if (!piece.empty()) {
+        parameters.push_back(std::move(piece));
+    }
+    return parameters;
 }
 
 }  // namespace vorn::fuzz

@@ -13,6 +13,8 @@
 //
 // Every call is checked against the calling order the run must keep, given the results so far;
 // at the end the messages, the viewer starts and the result are checked against what it implies.
+// Each viewer command line is split as CommandLineToArgvW and cmd.exe split it: the quoted
+// program and one argument, the file's path, whatever the archive's names held.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -32,6 +34,7 @@
 #include "core/ErrorReport.h"
 #include "core/Platform.h"
 #include "fetch/FetchRun.h"
+#include "fetch/ItemRules.h"
 #include "fetch/SearchStatement.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/FakeExportTable.h"
@@ -370,6 +373,7 @@ public:
                     BeginDocuments();
                 } else {
                     documents_.Add(text.substr(0, text.find('\t')));
+                    OverflowAtTheBound(documents_);
                 }
                 break;
             case State::OpenDocument:
@@ -484,7 +488,7 @@ public:
         for (const std::string& text : messages_) {
             expected.push_back({text, vorn::kMbOk | vorn::kMbIconCritical, "VornArchive"});
         }
-        std::vector<std::string> starts;
+        std::vector<std::string_view> starts;  // the file paths, one viewer each
         const bool handOff =
             !isReport || (startFailed && !windowFailed && state_ != State::MustFail);
         if (handOff) {
@@ -499,7 +503,7 @@ public:
             }
             if (downloaded_.size() == 1 || (downloaded_.size() >= 2 && launch_.answer == kYes)) {
                 for (const std::string& path : downloaded_) {
-                    starts.push_back("\"" + s_.sProgram + "\" " + path);
+                    starts.emplace_back(path);
                 }
             }
         }
@@ -509,13 +513,15 @@ public:
                 desktop.messages.size() <= expected.size() &&
                     std::equal(desktop.messages.begin(), desktop.messages.end(), expected.begin()),
                 "messages before the error report");
-            Require(desktop.started.size() <= starts.size() &&
-                        std::equal(desktop.started.begin(), desktop.started.end(), starts.begin()),
+            Require(desktop.started.size() <= starts.size(),
                     "viewers started before the error report");
         } else {
             Require(desktop.messages == expected, "the messages shown",
                     desktop.messages.empty() ? "(none)" : desktop.messages.back().prompt);
-            Require(desktop.started == starts, "the viewers started");
+            Require(desktop.started.size() == starts.size(), "the viewers started");
+        }
+        for (std::size_t k = 0; k < desktop.started.size(); ++k) {
+            CheckViewerLine(desktop.started[k], starts[k]);
         }
     }
 
@@ -566,10 +572,6 @@ private:
     }
 
     void BeginDocuments() {
-        if (documents_.Size() > kMaxWalk) {
-            state_ = State::MustFail;
-            return;
-        }
         next_ = 0;
         NextDocument();
     }
@@ -599,14 +601,80 @@ private:
         const std::string_view extension =
             dot == std::string_view::npos ? std::string_view(".TIF") : file.substr(dot);
         const std::string_view dataId = fields[0];
-        const auto unsafe = [](std::string_view text) {
-            return text.find_first_of("\\/:") != std::string_view::npos;
-        };
-        if (unsafe(dataId) || unsafe(extension)) {
+        if (Refused(dataId) || Refused(extension) ||
+            Runnable("VORN_" + std::string(dataId) + std::string(extension))) {
             return;
         }
         candidateIds_.Add(dataId);
         candidateExtensions_.Add(extension);
+        OverflowAtTheBound(candidateIds_);
+    }
+
+    // The line that takes a list past what a 16-bit counter walks fails the run at once: a
+    // listing that never ends must not be read to its end.
+    void OverflowAtTheBound(const TextList& list) {
+        if (list.Size() > kMaxWalk) {
+            state_ = State::MustFail;
+        }
+    }
+
+    // A data id or extension that would leave TEMP, or split or extend the viewer's command
+    // line: a path character, a blank, a control character, or one CreateProcess or cmd.exe
+    // acts on.
+    static bool Refused(std::string_view text) {
+        return std::any_of(text.begin(), text.end(), [](char c) {
+            const auto b = static_cast<unsigned char>(c);
+            return b < 0x20 || b == 0x7F ||
+                   Contains(R"(\/: "&|^%!<>(),;=)", std::string_view(&c, 1));
+        });
+    }
+
+    // A file Windows would run: its type after the trailing dots and blanks Windows drops.
+    static bool Runnable(std::string name) {
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
+            name.pop_back();
+        }
+        const std::size_t dot = name.rfind('.');
+        if (dot == std::string::npos) {
+            return false;
+        }
+        std::string type = name.substr(dot + 1);
+        std::transform(type.begin(), type.end(), type.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        return std::find(vorn::kRunnableExtensions.begin(), vorn::kRunnableExtensions.end(),
+                         type) != vorn::kRunnableExtensions.end();
+    }
+
+    // A viewer's command line as Windows and cmd.exe will read it. Whatever the archive sent,
+    // CommandLineToArgvW (the viewer's C runtime) must find the program and exactly one
+    // argument, the file's path, and a batch-file viewer's cmd.exe must find no metacharacter
+    // outside quotes and %1 alone, the path. A launch whose own program path holds a quote, or
+    // whose TEMP holds what splits a line, is the caller's set-up: then only the form is held.
+    void CheckViewerLine(std::string_view line, std::string_view path) const {
+        const std::string& program = s_.sProgram;
+        const std::string_view folder = path.substr(0, path.rfind('\\'));
+        const bool plainLaunch =
+            !Contains(program, "\"") && !std::any_of(folder.begin(), folder.end(), IsSplitting);
+        if (!plainLaunch) {
+            Require(line == "\"" + program + "\" " + std::string(path), "a viewer's command line",
+                    line);
+            return;
+        }
+        const std::vector<std::string> argv = vorn::fuzz::CommandLineToArgv(line);
+        Require(argv.size() == 2 && argv[0] == program && argv[1] == path,
+                "a viewer's command line splits otherwise than program and file", line);
+        Require(!vorn::fuzz::CmdMetacharacterOutsideQuotes(line),
+                "a cmd.exe metacharacter outside quotes on a viewer's command line", line);
+        const std::vector<std::string> batch = vorn::fuzz::BatchParameters(line);
+        Require(batch.size() == 1 && batch[0] == path,
+                "a batch-file viewer's %1 is not the file's path alone", line);
+    }
+
+    // What splits or extends a command line for CreateProcess or cmd.exe.
+    static bool IsSplitting(char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 0x20 || b == 0x7F || Contains(R"( "&|^%!<>(),;=)", std::string_view(&c, 1));
     }
 
     // Formed only when the run gets to download the item.
@@ -618,10 +686,6 @@ private:
     }
 
     void BeginDownloads() {
-        if (candidateIds_.Size() > kMaxWalk) {
-            state_ = State::MustFail;
-            return;
-        }
         download_ = 0;
         state_ = candidateIds_.Size() == 0 ? State::CloseDocument : State::Download;
     }

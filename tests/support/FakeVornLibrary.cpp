@@ -80,7 +80,7 @@ struct FakeVornExports {
                                               char* /*pReply*/, std::int32_t /*lLength*/) {
         const std::int32_t result = Fake().NextResult(VornFn::SearchDocs4);
         if (result >= 0) {
-            Fake().StartListing(Fake().script.searchLines);
+            Fake().StartListing(Fake().script.searchLines, Fake().script.searchEndless);
         }
         return Fake().Record(VornFn::SearchDocs4,
                              {std::to_string(lArchive), Text(sSearch), Text(sFields),
@@ -226,22 +226,24 @@ std::int32_t FakeVornLibrary::ListDocument(std::int32_t lDocument) {
         return 0;
     }
     if (it->second.listResult >= 0) {
-        StartListing(it->second.listing);
+        StartListing(it->second.listing, it->second.endless);
     }
     return it->second.listResult;
 }
 
-void FakeVornLibrary::StartListing(const std::vector<std::string>& lines) {
+void FakeVornLibrary::StartListing(const std::vector<std::string>& lines, bool endless) {
     pending_ = lines;
     nextPending_ = 0;
+    endless_ = endless && !lines.empty();
 }
 
 bool FakeVornLibrary::NextLine(std::string& line) {
-    if (nextPending_ >= pending_.size()) {
+    const std::size_t end = endless_ ? kEndlessLines : pending_.size();
+    if (nextPending_ >= end) {
         line.clear();
         return false;
     }
-    line = pending_[nextPending_++];
+    line = pending_[std::min(nextPending_++, pending_.size() - 1)];
     return true;
 }
 

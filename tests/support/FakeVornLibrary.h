@@ -1,6 +1,7 @@
 // A scriptable stand-in for the archive client library that records every call it receives.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -18,7 +19,12 @@ struct FakeDocument {
     std::int32_t handle = 1;           // vorndmsOpenDoc's result; negative: it does not open
     std::int32_t listResult = 0;       // vorndmsListDocData's result
     std::vector<std::string> listing;  // lines delivered after a listing that did not fail
+    bool endless = false;              // the listing never ends (see kEndlessLines)
 };
+
+// An endless listing repeats its last line. It ends after this many lines all the same, so that
+// a run that does not stop at its own bound fails its test rather than hanging it.
+inline constexpr std::size_t kEndlessLines = 200000;
 
 // The answers. Texts are UTF-8; they cross the library boundary in Windows-1252.
 struct FakeVornScript {
@@ -28,6 +34,7 @@ struct FakeVornScript {
     // once the list is used up; a function without an entry returns 0.
     std::map<VornFn, std::vector<std::int32_t>> results;
     std::vector<std::string> searchLines;  // delivered after a search that did not fail
+    bool searchEndless = false;            // the search's listing never ends, as `endless`
     // Documents by id; an id without an entry opens with handle 1 and lists nothing.
     std::map<std::string, FakeDocument> documents;
     // vorndmsGetDataFile's result by data id; 1 (downloaded) for an id without an entry.
@@ -74,7 +81,7 @@ private:
     std::int32_t NextResult(VornFn fn);
     std::int32_t OpenDocument(const std::string& sDocumentId);
     std::int32_t ListDocument(std::int32_t lDocument);
-    void StartListing(const std::vector<std::string>& lines);
+    void StartListing(const std::vector<std::string>& lines, bool endless = false);
     // The next pending line, or false at the end of the listing.
     bool NextLine(std::string& line);
 
@@ -83,6 +90,7 @@ private:
     std::map<std::int32_t, std::string> openDocuments_;  // handle -> document id
     std::vector<std::string> pending_;
     std::size_t nextPending_ = 0;
+    bool endless_ = false;
 };
 
 }  // namespace vorn::test

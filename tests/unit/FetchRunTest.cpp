@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fetch/SearchStatement.h"
@@ -413,6 +414,78 @@ TEST(FetchRun, SelectsImageItemsAndNamesTheirFiles) {
     EXPECT_EQ(h.desktop.started.size(), expected.size());
 }
 
+// Server text never adds an argument or a command to the viewer's unquoted path, nor names a
+// file Windows would run: such an item is skipped exactly as an item of another kind.
+TEST(FetchRun, SkipsItemsThatWouldSplitTheViewersCommandLineOrRun) {
+    struct Row {
+        std::string line;
+        std::string path;  // empty: skipped
+    };
+    std::vector<Row> rows;
+    // Blanks, control characters (a line feed survives GetNextLine), and what CreateProcess's
+    // split or cmd.exe acts on, in the data id and in the extension.
+    for (const char c : std::string_view(" \x01\n\x1F\x7F\"&|^%!<>(),;=\\/:")) {
+        rows.push_back({Item(std::string("a") + c + "b", "p.tif"), ""});
+        rows.push_back({Item("e", std::string("x.t") + c + "f"), ""});
+    }
+    // The measured ways in: an argument of the viewer's own, a command for a batch viewer.
+    rows.push_back({Item("17 --evil=1 x", "p.tif"), ""});
+    rows.push_back({Item("20&mkdir PWNED&", "p.tif"), ""});
+    // Everything else stays: letters of any script, digits and these marks.
+    for (const char c : std::string_view("-_.'#@$+~[]{}")) {
+        const std::string id = std::string("k") + c + "1";
+        rows.push_back({Item(id, "p.tif"), "C:\\Temp\\VORN_" + id + ".tif"});
+    }
+    rows.push_back({Item("\xC3\xA9"
+                         "41",
+                         "sc\xC3\xA8ne.png"),
+                    "C:\\Temp\\VORN_\xC3\xA9"
+                    "41.png"});
+    rows.push_back({Item("\xC3\x98"
+                         "7",
+                         "p.t#f"),
+                    "C:\\Temp\\VORN_\xC3\x98"
+                    "7.t#f"});
+    // Types Windows runs, in any case; Windows drops trailing dots, so the data id's own dot
+    // gives the type when the extension is a dot alone.
+    for (const char* name : {"x.exe", "x.EXE", "x.Scr", "x.appref-ms", "x.msh1xml", "x.tif.bat",
+                             "x.lnk", "x.url", "x.js", "x.xnk"}) {
+        rows.push_back({Item("r", name), ""});
+    }
+    rows.push_back({Item("5.exe", "name."), ""});
+    rows.push_back({Item("5.CMD", "."), ""});
+    rows.push_back({Item("5.exe", "p.tif"), "C:\\Temp\\VORN_5.exe.tif"});
+    rows.push_back({Item("6", "x.exe."), "C:\\Temp\\VORN_6."});
+    rows.push_back({Item("7", "x.exe1"), "C:\\Temp\\VORN_7.exe1"});
+    rows.push_back({Item("8", "x.ex"), "C:\\Temp\\VORN_8.ex"});
+    rows.push_back({Item("9", "x.pdf"), "C:\\Temp\\VORN_9.pdf"});
+    rows.push_back({Item("10.msi", ""), "C:\\Temp\\VORN_10.msi.TIF"});
+
+    Harness h;
+    h.settings.sDocumentId = "D1";
+    std::vector<std::string> expected;
+    for (const Row& row : rows) {
+        h.lib.script.documents["D1"].listing.push_back(row.line);
+        if (!row.path.empty()) {
+            expected.push_back(row.path);
+        }
+    }
+    h.desktop.answers = {kIdYes};
+    EXPECT_EQ(h.Run(), "");
+    EXPECT_EQ(h.Paths(), expected);
+    // Not counted: the question names the kept files only.
+    EXPECT_EQ(h.desktop.messages.at(0).prompt, std::to_string(expected.size()) + kQuestionTail);
+
+    // A listing of skipped items only is a listing of nothing: TEMP is not even read.
+    Harness skipped;
+    skipped.settings.sDocumentId = "D1";
+    skipped.lib.script.documents["D1"].listing = {Item("20&x", "p.tif"), Item("1", "p.exe")};
+    EXPECT_EQ(skipped.Run(), "");
+    EXPECT_EQ(skipped.lib.CountOf(VornFn::GetDataFile), 0U);
+    EXPECT_TRUE(skipped.desktop.environmentReads.empty());
+    EXPECT_EQ(skipped.desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
+}
+
 TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {
     Harness h;
     h.desktop.environment.clear();
@@ -603,8 +676,42 @@ TEST(FetchRun, MoreThan32767DocumentsOverflow) {
     Harness h;
     h.lib.script.searchLines.assign(32769, "D");  // the first one is dropped
     EXPECT_EQ(h.Run(), Report(6, "Overflow"));
-    ExpectStoppedAt(h, "repaint");
+    ExpectStoppedAt(h, "lib:GetNextLine2()");
     EXPECT_EQ(h.lib.CountOf(VornFn::OpenDoc), 0U);
+}
+
+// A listing that never ends fails at the line that takes its list past the bound, not once it
+// has been read (it never would be).
+TEST(FetchRun, EndlessListingOverflowsAtTheBound) {
+    struct Row {
+        const char* name;
+        std::function<void(Harness&)> setup;
+        std::size_t lines;  // GetNextLine2 calls up to the failure
+    };
+    const std::vector<Row> rows = {
+        {"search result",
+         [](Harness& h) {
+             h.lib.script.searchLines = {"header", "D"};
+             h.lib.script.searchEndless = true;
+         },
+         1 + 32768},
+        {"data listing",
+         [](Harness& h) {
+             h.settings.sDocumentId = "D1";
+             h.lib.script.documents["D1"].listing = {Item("1", "p.tif")};
+             h.lib.script.documents["D1"].endless = true;
+         },
+         32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        row.setup(h);
+        EXPECT_EQ(h.Run(), Report(6, "Overflow"));
+        ExpectStoppedAt(h, "lib:GetNextLine2()");
+        EXPECT_EQ(h.lib.CountOf(VornFn::GetNextLine2), row.lines);
+        EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), 0U);
+    }
 }
 
 TEST(FetchRun, FailingStatusWindowOperationEndsTheRunWhereItHappens) {

@@ -240,29 +240,60 @@ TEST(Win32Desktop, ReadIniStringReadsTheFileOnceForAllItsValues) {
     EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", Narrow(other.wstring()), ""), "9");
 }
 
-// A folder the ANSI code page (1252 here) carries is given as it is, existing or not; one it
-// cannot carry, by its short form, which names the same folder; one without a short form (here:
-// because it does not exist) not at all.
+// The folder given to the library and the viewer: as it is when the ANSI code page (1252 here)
+// carries it and it holds no space, existing or not; else by its short form, which names the
+// same folder and holds no space; a folder with a space but without a short form (here: because
+// it does not exist) as it is; one the code page cannot carry and without a short form not at all.
 TEST(Win32Desktop, FolderForLibraryIsTheFolderItsShortFormOrNothing) {
-    const TempFolder folder;
-    const std::string base = Narrow(folder.Path().wstring());
-    const std::string accented = base + "\\t\xC3\xA9mp \xC3\xA9t\xC3\xA9";
-    const std::string polish = base + "\\t\xD0\x96\xD0\xB6 \xC5\x81";  // tЖж Ł
-    std::filesystem::create_directory(Widen(accented));
-    std::filesystem::create_directory(Widen(polish));
+    const TempFolder spaced;  // "vorn test ...": every path in it holds a space
+    const TempFolder plain("vorn_plain_");
+    const std::string withSpace = Narrow(spaced.Path().wstring());
+    const std::string withoutSpace = Narrow(plain.Path().wstring());
+    ASSERT_EQ(withoutSpace.find(' '), std::string::npos) << withoutSpace;
+    enum class Form { Itself, Short, Nothing };
+    struct Row {
+        std::string folder;
+        bool exists;
+        Form form;
+    };
+    const std::vector<Row> rows = {
+        {withoutSpace + "\\t\xC3\xA9mp", true, Form::Itself},
+        {withoutSpace + "\\absent\xC3\xA9", false, Form::Itself},
+        {withSpace + "\\t\xC3\xA9mp \xC3\xA9t\xC3\xA9", true, Form::Short},
+        {withSpace, true, Form::Short},
+        {withSpace + "\\absent \xC3\xA9", false, Form::Itself},
+        {withSpace + "\\absent \xC5\x81", false, Form::Nothing},
+        {withSpace + "\\t\xD0\x96\xD0\xB6 \xC5\x81", true, Form::Short},  // tЖж Ł
+        {withoutSpace + "\\t\xD0\x96\xD0\xB6\xC5\x81", true, Form::Short},
+    };
     Win32Desktop desktop;
-
-    EXPECT_EQ(desktop.FolderForLibrary(accented), accented);
-    EXPECT_EQ(desktop.FolderForLibrary(base + "\\absent \xC3\xA9"), base + "\\absent \xC3\xA9");
-    EXPECT_EQ(desktop.FolderForLibrary(base + "\\absent \xC5\x81"), std::nullopt);
-
-    const std::optional<std::string> shortForm = desktop.FolderForLibrary(polish);
-    ASSERT_TRUE(shortForm.has_value());
-    EXPECT_TRUE(CodePageCarries(CP_ACP, Widen(*shortForm))) << *shortForm;
-    // A file written through the short form is in the folder of the long name.
-    std::ofstream(std::filesystem::path(Widen(*shortForm + "\\VORN_1.tif")), std::ios::binary)
-        << "x";
-    EXPECT_TRUE(std::filesystem::exists(Widen(polish + "\\VORN_1.tif"))) << *shortForm;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.folder);
+        if (row.exists) {
+            std::filesystem::create_directories(Widen(row.folder));
+        }
+        const std::optional<std::string> given = desktop.FolderForLibrary(row.folder);
+        switch (row.form) {
+            case Form::Itself:
+                EXPECT_EQ(given, row.folder);
+                break;
+            case Form::Nothing:
+                EXPECT_EQ(given, std::nullopt);
+                break;
+            case Form::Short: {
+                ASSERT_TRUE(given.has_value());
+                EXPECT_NE(*given, row.folder);
+                EXPECT_EQ(given->find(' '), std::string::npos) << *given;
+                EXPECT_TRUE(CodePageCarries(CP_ACP, Widen(*given))) << *given;
+                // A file written through the short form is in the folder of the long name.
+                std::ofstream(std::filesystem::path(Widen(*given + "\\VORN_1.tif")),
+                              std::ios::binary)
+                    << "x";
+                EXPECT_TRUE(std::filesystem::exists(Widen(row.folder + "\\VORN_1.tif"))) << *given;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace
