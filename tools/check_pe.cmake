@@ -1,10 +1,11 @@
 # Checks that a built executable carries the protections Windows gives a hardened program.
 cmake_minimum_required(VERSION 3.25)
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> [-DPLANTED=<row>] -P check_pe.cmake
+# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> [-DPLANTED=<row>[,<row>]] -P check_pe.cmake
 #
 # Each property is a named row. Without PLANTED every row that applies must pass; with it, the
-# executable is one built without that property, and the check passes only when exactly that
-# row fails (tests/win/pe.cmake builds one such executable per row).
+# executable is one built without that property, and the check passes only when exactly the rows
+# named fail (tests/win/pe.cmake builds one such executable per row; a second row is one the
+# first takes with it: the linker drops high-entropy VA from an image it cannot move).
 execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
@@ -91,14 +92,20 @@ endif()
 row(system-imports "imports ${foreign}, not part of Windows" system)
 
 if(DEFINED PLANTED)
-  if(NOT PLANTED IN_LIST rows)
-    message(FATAL_ERROR "no row ${PLANTED} for this executable; rows: ${rows}")
-  endif()
+  # Commas: a semicolon list would be split into separate arguments on the way here.
+  string(REPLACE "," ";" PLANTED "${PLANTED}")
+  foreach(name IN LISTS PLANTED)
+    if(NOT name IN_LIST rows)
+      message(FATAL_ERROR "no row ${name} for this executable; rows: ${rows}")
+    endif()
+  endforeach()
+  list(SORT PLANTED)
+  list(SORT failed)
   if(NOT failed STREQUAL PLANTED)
-    message(FATAL_ERROR "${EXE} was built without ${PLANTED}: that row alone must fail, "
+    message(FATAL_ERROR "${EXE} was built without ${PLANTED}: those rows alone must fail, "
                         "failed: ${failed}")
   endif()
-  message(STATUS "${EXE}: only ${PLANTED} fails, as planted")
+  message(STATUS "${EXE}: only ${PLANTED} fail, as planted")
 elseif(failed)
   message(FATAL_ERROR "${EXE} lacks: ${failed}")
 endif()

@@ -18,10 +18,10 @@ add_test(NAME pe_probe_protections
 set(VORN_PE_PROBES pe_probe)
 
 # pe_probe_<name>: the probe built without one property; its test passes only when the check
-# fails that row (ROW) alone. COMPILE, LINK: options added; NO_RESOURCES: no manifest; FOREIGN:
+# fails that row (ROW) alone, and those it takes with it (ALSO). COMPILE, LINK: options added; NO_RESOURCES: no manifest; FOREIGN:
 # an import of a DLL of ours.
 function(vorn_pe_planted name)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_RESOURCES;FOREIGN" "ROW" "COMPILE;LINK;DEFINE")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "NO_RESOURCES;FOREIGN" "ROW" "ALSO;COMPILE;LINK;DEFINE")
   set(target pe_probe_${name})
   add_executable(${target} WIN32 ${VORN_PE_PROBE})
   if(NOT arg_NO_RESOURCES)
@@ -35,14 +35,20 @@ function(vorn_pe_planted name)
   target_compile_options(${target} PRIVATE ${arg_COMPILE})
   target_link_options(${target} PRIVATE -municode ${arg_LINK})
   vorn_warnings(${target})
+  string(JOIN "," planted ${arg_ROW} ${arg_ALSO})
   add_test(NAME ${target}_fails_${arg_ROW}
-           COMMAND ${VORN_CHECK_PE} -DEXE=$<TARGET_FILE:${target}> -DPLANTED=${arg_ROW}
+           COMMAND ${VORN_CHECK_PE} -DEXE=$<TARGET_FILE:${target}> -DPLANTED=${planted}
                    -P ${PROJECT_SOURCE_DIR}/tools/check_pe.cmake)
   set(VORN_PE_PROBES ${VORN_PE_PROBES} ${target} PARENT_SCOPE)
 endfunction()
 
-vorn_pe_planted(no_dynamic_base ROW dynamic-base LINK -Wl,--disable-dynamicbase)
-vorn_pe_planted(no_relocations ROW dynamic-base LINK -Wl,--disable-reloc-section)
+# An image the loader cannot move has no high-entropy VA either: ld drops the flag with it.
+set(immovable "")
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+  set(immovable ALSO high-entropy-va)
+endif()
+vorn_pe_planted(no_dynamic_base ROW dynamic-base ${immovable} LINK -Wl,--disable-dynamicbase)
+vorn_pe_planted(no_relocations ROW dynamic-base ${immovable} LINK -Wl,--disable-reloc-section)
 vorn_pe_planted(no_nx ROW nx LINK -Wl,--disable-nxcompat)
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
   vorn_pe_planted(no_high_entropy_va ROW high-entropy-va LINK -Wl,--disable-high-entropy-va)
