@@ -1,5 +1,5 @@
-// Linked into a test build of the local archive library: a static import of vorndep.dll, so that
-// the library loads only where the system's DLL search finds that dependency.
+// The static import of vorndep.dll in a test build of the local archive library.
+// That build loads only where the system's DLL search finds the dependency.
 extern "C" __declspec(dllimport) int VornDepReady();
 
 namespace {
