@@ -6,25 +6,11 @@ if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
 endif()
 
-# Windows' own DLLs; msvcrt.dll is the system's C runtime that MinGW builds on. The client
-# library is not among them: it is loaded at its first use, never imported.
-set(system_dlls kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll advapi32.dll
-                shell32.dll ole32.dll)
-
-string(REGEX MATCHALL "DLL Name: [^\n]+" lines "${dump}")
-if(NOT lines)
+include(${CMAKE_CURRENT_LIST_DIR}/PeImports.cmake)
+vorn_pe_imports("${dump}" imported foreign)
+if(NOT imported)
   message(FATAL_ERROR "${EXE}: no import table found in the objdump output")
 endif()
-set(imported "")
-set(foreign "")
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "DLL Name: ([^ \t\r]+).*" "\\1" dll "${line}")
-  string(TOLOWER "${dll}" dll)
-  list(APPEND imported ${dll})
-  if(NOT dll IN_LIST system_dlls)
-    list(APPEND foreign ${dll})
-  endif()
-endforeach()
 if(foreign)
   message(FATAL_ERROR "${EXE} imports DLLs that are not part of Windows: ${foreign}")
 endif()

@@ -1,8 +1,9 @@
-// Entry point of the Windows program: crash reporter, library source, desktop, frmMain, loop.
+// Entry point of the Windows program: defences, crash reporter, library, desktop, frmMain, loop.
 #include <windows.h>
 
 #include "app/win32/CommandLine.h"
 #include "app/win32/LibraryCrashReporter.h"
+#include "app/win32/StartUpDefences.h"
 #include "app/win32/Win32Desktop.h"
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
@@ -13,7 +14,9 @@
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*commandLine*/,
                     int nShowCmd) {
-    // First of all: the library runs on this thread, from the window's activation on.
+    // Before anything can load a DLL or start a program: nothing from the current folder.
+    vorn::win32::TakeStartUpDefences();
+    // Then the crash reporter: the library runs on this thread, from the window's activation on.
     vorn::win32::InstallLibraryCrashReporter();
     vorn::VornLibraryLoader::Instance().Install(vorn::win32::MakeWin32VornModule());
     vorn::win32::Win32Desktop desktop;

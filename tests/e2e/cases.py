@@ -13,6 +13,7 @@ PASSWORD_MARK = "s3ntinel"
 AUCUN = "Aucun document n'a été retrouvé!"
 QUESTION2 = "2 fichiers ont été retrouvés! Voulez-vous tous les afficher?"
 LIB = "The archive client library vorndmsclntlib.dll"
+NOT_LOADED = re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")
 # The fetch run's error report: its number and description are the program's own choice.
 REPORT = re.compile(r"Function: GetVornArchiveImage\r\nNumber: -?\d+\r\nDescription: \S.*")
 
@@ -126,6 +127,15 @@ class Case:
     # How the fetcher's settings file is saved: "ansi" (the run's code page), "utf-8" or
     # "utf-8-sig" (with a byte-order mark), as Notepad offers them.
     settings_encoding: str = "ansi"
+    # The caller's current folder, a folder of the run's ("": the program's folder), and files
+    # planted in the run's folders: (where, relative to the run's folder; what: "library", the
+    # local library, "viewer", the viewer stand-in, or a file of the --variants folder).
+    cwd: str = ""
+    plant: list[tuple[str, str]] = dataclasses.field(default_factory=list)
+    # Folders of the run's put first on PATH, before the system's; none: PATH is Wine's own.
+    path: list[str] = dataclasses.field(default_factory=list)
+    # The viewer program path as the program is given it, when it is not {prg}'s full path.
+    program: str = ""
 
 
 def fetcher_ini(**changes: str) -> dict[str, str]:
@@ -435,6 +445,37 @@ Stop CC 3
          [err(REPORT)],
          trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21]),
          boxes_without=["view.exe"]),
+] + [
+    # The caller's current folder (a share, Downloads, an unpacked archive) gives no code: not
+    # the library, not a DLL the library needs, not a viewer named without a folder.
+    Case("library only in the current folder", ARGS + "A12", [err(NOT_LOADED), NOTHING],
+         library="none", cwd="caller", plant=[("caller/vorndmsclntlib.dll", "library")],
+         trace=""),
+    Case("the library's dependency only in the current folder", ARGS + "A12",
+         [err(NOT_LOADED), NOTHING], library="needs-vorndep", cwd="caller",
+         plant=[("caller/vorndep.dll", "needs-vorndep/vorndep.dll")], trace=""),
+    # PATH is still searched, and a copy in the current folder (one without the export the
+    # library needs) does not come first.
+    Case("the library's dependency on PATH, a broken copy in the current folder",
+         ARGS + "1001=A12,25=hiver", [], library="needs-vorndep", cwd="caller", path=["onpath"],
+         plant=[("onpath/vorndep.dll", "needs-vorndep/vorndep.dll"),
+                ("caller/vorndep.dll", "broken-vorndep/vorndep.dll")],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21])),
+    # Named apart from Wine's own view.exe in System32, which a bare "view.exe" starts.
+    Case("viewer named without a folder, only in the current folder",
+         ARGS + "1001=A12,25=hiver/PRG vornview.exe", [err(REPORT)], cwd="caller",
+         plant=[("caller/vornview.exe", "viewer")], fetcher_ini=fetcher_ini(Program=None),
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21])),
+    Case("viewer named without a folder, on PATH", ARGS + "1001=A12,25=hiver/PRG vornview.exe",
+         [], cwd="caller", path=["onpath"], plant=[("onpath/vornview.exe", "viewer")],
+         program="vornview.exe", fetcher_ini=fetcher_ini(Program=None),
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
+         viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21])),
+    # One in System32 (a console program that ends by itself): started, so no report.
+    Case("viewer named without a folder, in System32", ARGS + "1001=A12,25=hiver/PRG attrib.exe",
+         [], cwd="caller", fetcher_ini=fetcher_ini(Program=None),
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21])),
 ]
 
 

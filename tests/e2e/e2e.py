@@ -44,7 +44,8 @@ def main() -> int:
     parser.add_argument("--exe", type=Path, required=True)
     parser.add_argument("--dll", type=Path, required=True)
     parser.add_argument("--variants", type=Path, required=True,
-                        help="folder holding <export>/vorndmsclntlib.dll without that export")
+                        help="folder holding <export>/vorndmsclntlib.dll without that export, "
+                             "needs-vorndep/ and broken-vorndep/")
     parser.add_argument("--launcher", type=Path, required=True)
     parser.add_argument("--viewer", type=Path, required=True)
     parser.add_argument("--work", type=Path, required=True)

@@ -73,7 +73,13 @@ def prepare(case: Case, folder: Path, tools: Tools) -> dict[str, str]:
         # What the archive sent reaches cmd.exe as %1: a command in it would run right here.
         viewer = viewer.with_name("v.cmd")
         viewer.write_bytes(b'@echo [%1] [%2]>"%VORN_E2E_VIEWER_DIR%\\batch.log"\r\n')
-    subs = {"pwd": PASSWORD, "prg": win(viewer), "temp": win(folder / case.temp_name)}
+    (folder / case.cwd).mkdir(exist_ok=True)
+    for where, what in case.plant:
+        source = {"library": tools.dll, "viewer": tools.viewer}.get(what, tools.variants / what)
+        (folder / where).parent.mkdir(parents=True, exist_ok=True)
+        shutil.copy2(source, folder / where)
+    subs = {"pwd": PASSWORD, "prg": case.program or win(viewer),
+            "temp": win(folder / case.temp_name)}
 
     archive = folder / "archives" / case.archive
     (archive / "files").mkdir(parents=True)
@@ -201,6 +207,14 @@ class Launched:
     ended: bool  # Wine ended within the time allowed
 
 
+def search_path(case: Case, folder: Path) -> list[str]:
+    """The launcher's --set for PATH when the case puts folders of its own on it."""
+    if not case.path:
+        return []
+    system = [r"C:\windows\system32", r"C:\windows"]
+    return ["--set", "PATH=" + ";".join([win(folder / p) for p in case.path] + system)]
+
+
 def launch(case: Case, folder: Path, tools: Tools, subs: dict[str, str], attempt: int) -> Launched:
     """Runs the program through e2e_launch, which answers its boxes."""
     answers = []
@@ -212,7 +226,8 @@ def launch(case: Case, folder: Path, tools: Tools, subs: dict[str, str], attempt
                str(tools.launcher), "--timeout-ms", str(tools.timeout_ms),
                "--set", f"TEMP={subs['temp']}", "--set", f"TMP={subs['temp']}",
                "--set", f"VORN_E2E_VIEWER_DIR={win(folder / 'out' / 'viewers')}",
-               "--cwd", win(folder), *answers, *case.launch,
+               *search_path(case, folder),
+               "--cwd", win(folder / case.cwd), *answers, *case.launch,
                win(folder / "VornDocumentFetcher.exe"), win(folder / "args.txt")]
     started = time.monotonic()
     ended = True

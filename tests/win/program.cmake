@@ -1,4 +1,4 @@
-# Whole-program tests of VornDocumentFetcher.exe, its window at 144 dpi, and its imports.
+# Whole-program tests of VornDocumentFetcher.exe and its window at 144 dpi.
 
 # frmMain's tests run with the program's own resources: icon, version information, manifest
 # (common controls 6 and DPI awareness), so that the window is the program's.
@@ -56,7 +56,3 @@ set_tests_properties(program_missing_settings_144dpi frmMain_144dpi
                      PROPERTIES FIXTURES_REQUIRED prefix_144 RESOURCE_LOCK prefix_144)
 # Creating the prefix takes a while the first time.
 set_tests_properties(prefix_144_setup PROPERTIES TIMEOUT 300)
-
-add_test(NAME program_imports_only_system_dlls
-         COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:VornDocumentFetcher>
-                 -P ${PROJECT_SOURCE_DIR}/tools/check_imports.cmake)
