@@ -982,7 +982,7 @@ def maintenance_keeps_folder(p):
     installed = {**FOUND, "Installed": "00:00:00"}
     return folder_setter_runs(p, [
         (installed, True, "in a maintenance run"),
-        ({**installed, **GIVEN}, True, "in a maintenance run given INSTALLDIR"),
+        ({**installed, **GIVEN, "REMOVE": "ALL"}, True, "at an uninstall given INSTALLDIR"),
         ({**installed, **GIVEN, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}, True,
          "in a repair given INSTALLDIR"),
     ])

@@ -240,13 +240,24 @@ BREAKS = {
              "WHERE `Action` = 'KeepInstalledFolder'")),
         ("not in the user interface's sequence",
          sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
+        ("an upgrade not given INSTALLDIR goes to the default folder",
+         keep_folder_when("INSTALLEDFOLDER AND Installed")),
         ("run at a first install too", keep_folder_when("Installed OR NOT INSTALLDIR")),
+        ("a first install's given folder emptied",
+         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
         ("INSTALLDIR set to another property",
          sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
     ],
     "maintenance_keeps_folder": [
-        ("a repair given INSTALLDIR moves the program", keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
+        ("a maintenance run given INSTALLDIR moves the program",
+         keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
+        ("a repair given INSTALLDIR moves the program",
+         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR NOT INSTALLDIR)")),
+        ("an uninstall given INSTALLDIR looks there",
+         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR NOT INSTALLDIR)")),
+        ("a plain repair of a custom folder goes to the default one",
+         keep_folder_when("INSTALLEDFOLDER AND (NOT Installed AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
         ("only the server keeps the folder in maintenance",
          sql("UPDATE `InstallUISequence` SET `Condition` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
@@ -254,6 +265,7 @@ BREAKS = {
     "per_machine_only": [
         ("ALLUSERS=1 MSIINSTALLPERUSER=1 refused", launch_condition("ALLUSERS AND NOT MSIINSTALLPERUSER")),
         ("ALLUSERS=2 MSIINSTALLPERUSER=1 accepted", launch_condition("ALLUSERS")),
+        ("ALLUSERS=2 refused, which Windows installs per machine", launch_condition("ALLUSERS = 1")),
         ("no per-user refusal", launch_condition(None)),
         ("the refusal without a message naming ALLUSERS",
          launch_condition(..., "Refused.")),
