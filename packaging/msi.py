@@ -7,6 +7,8 @@ Usage: packaging/msi.py build INPUTS OUT_DIR [VERSION]   (packaging/make-msi.sh 
        packaging/msi.py property MSI NAME               (a value of the Property table)
        packaging/msi.py rows MSI TABLE                  (the table, tab-separated, no header)
        packaging/msi.py input INPUTS NAME               (one value of INPUTS)
+       packaging/msi.py sql MSI OUT STATEMENT...        (a copy of MSI with the statements
+                                                         applied: a broken package for a test)
 
 INPUTS is the packaging/msi-inputs.json a Windows tree's Packaging.cmake writes; SETTINGS is the
 install-settings.txt beside it (the settings the installer may set, read from core/VornSettings.h).
@@ -16,16 +18,26 @@ How the settings entries behave on Windows Installer. Each settings key has a co
 own that holds only its IniFile row (written by WriteIniValues with action 0: add the line or
 replace the key's line) and, as its key path, a registry value under the product's key naming
 the version that wrote it. Its condition is "PROPERTY AND NOT Installed" and it is transitive
-(64), so Windows Installer evaluates the condition again on every maintenance run. RemoveIniValues
-is not sequenced, so no component's removal ever takes a line out.
+(64): Windows Installer evaluates a transitive component's condition again when it reinstalls
+the product (a repair: REINSTALL set), and removes the component once the condition is false.
+RemoveIniValues is not sequenced, so no component's removal ever takes a line out.
   - First install, or a major upgrade (a new product code: Installed is empty): a component is
     installed when its property has a value; its line is written.
-  - Repair, reinstall, redeploy with a transform (which re-applies its properties every time), or
-    the same package again: Installed is set, each condition is false, the transitive component
-    is removed (its registry value goes), and with RemoveIniValues absent its line stays.
+  - Repair or reinstall (REINSTALL, /f), with or without properties, a redeploy with a transform
+    (which applies its properties again each time): Installed is set, each condition is false,
+    the transitive component is removed (its registry value goes), and with RemoveIniValues
+    absent its line stays.
+  - The installed package again (a plain /i): maintenance mode with nothing to reinstall; no
+    condition is evaluated again and its properties change nothing.
   - Major upgrade without properties: no settings component is installed; the old version's are
     removed with it, taking only their registry values. No line changes.
   - Uninstall: the settings file stays as it is, hand edits included.
+Microsoft advises conditioning a transitive component on the machine's state, not on a property
+that a later run may not give again. Here the property condition is what is wanted and it is
+sound: the product is per machine only, keeps no per-user data and has no advertised entry point
+(no shortcut, extension or class that could start a repair on a user's first use), so a
+reinstall runs only when an administrator or the deployment asks for one, and then the
+component's removal, which leaves the line, is the intended outcome.
 So a key is changed in place by editing the file or by a new version given its property.
 """
 import hashlib
@@ -60,11 +72,24 @@ ARCHITECTURES = {
 SETTINGS_FILE = "VornDocumentFetcher.ini"
 SETTINGS_SHORT = "VORNDO~1.INI"
 # The install folder: SYSTEM and Administrators full control, Users read and execute, nothing
-# inherited from above (protected), inherited by every file and folder below.
-FOLDER_SDDL = "D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+# inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS (OW)
+# read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock replaces the
+# DACL, not the owner, and a user who created the folder before the install stays its owner.
+# App containers (AC) and restricted ones (S-1-15-2-2) keep the read access Program Files gives
+# them, since the lock replaces the inherited entries at the default location too.
+FOLDER_SDDL = ("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
+               "(A;OICI;0x1200a9;;;OW)(A;OICI;0x1200a9;;;AC)(A;OICI;0x1200a9;;;S-1-15-2-2)")
+# The trustees that only read: users, the folder's owner, both kinds of app container.
+READERS = {"BU": "users cannot read it (the program runs as the user)",
+           "OW": "no OWNER RIGHTS entry: a user who created the folder first keeps WRITE_DAC",
+           "AC": "app containers cannot read it (Program Files lets them)",
+           "S-1-15-2-2": "restricted app containers cannot read it (Program Files lets them)"}
 # FILE_GENERIC_READ | FILE_GENERIC_EXECUTE: what a user may do in the folder and to its files.
 READ_EXECUTE = 0x1200A9
 FULL_ACCESS = {"FA", "GA", "0x1f01ff"}
+# KeepInstalledFolder's condition: the installed folder, found, is the folder of every maintenance
+# run and of an upgrade not given INSTALLDIR (see edit_tables).
+KEEP_FOLDER_CONDITION = "INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)"
 WIX = "http://schemas.microsoft.com/wix/2006/wi"
 NAMESPACE = {"xmlns": WIX}
 
@@ -313,9 +338,12 @@ def edit_tables(db, work, inputs, settings, target):
     # An upgrade installs into the folder the installed version is in: Windows Installer
     # remembers no INSTALLDIR= given at the first install. AppSearch reads the folder from
     # InstallDir (only when it exists: locator type 0, +16 for the 64-bit view); a plain property
-    # setter (51) makes it INSTALLDIR before costing, unless INSTALLDIR is given on the command
-    # line (an upgrade told where to go goes there). In both sequences: with a user interface,
-    # the client's costing fixes INSTALLDIR for the server.
+    # setter (51) makes it INSTALLDIR before costing, unless INSTALLDIR is given to an upgrade
+    # (an upgrade told where to go goes there). A maintenance run (Installed: repair, reinstall,
+    # uninstall) always takes the installed folder: a target directory must not change then, and
+    # INSTALLDIR is secure, so a command-line value would reach the elevated server and move the
+    # program and InstallDir into a folder the caller chose. In both sequences: with a user
+    # interface, the client's costing fixes INSTALLDIR for the server.
     create_table(db, "RegLocator", "`Signature_` CHAR(72) NOT NULL, `Root` SHORT NOT NULL, "
                  "`Key` CHAR(255) NOT NULL, `Name` CHAR(255), `Type` SHORT", "Signature_")
     create_table(db, "AppSearch", "`Property` CHAR(72) NOT NULL, `Signature_` CHAR(72) NOT NULL",
@@ -330,7 +358,7 @@ def edit_tables(db, work, inputs, settings, target):
     for table in ("InstallExecuteSequence", "InstallUISequence"):
         db.run(f"INSERT INTO `{table}` (`Action`, `Sequence`) VALUES ('AppSearch', 50)")
         db.run(f"INSERT INTO `{table}` (`Action`, `Condition`, `Sequence`) VALUES "
-               "('KeepInstalledFolder', 'INSTALLEDFOLDER AND NOT INSTALLDIR', 990)")
+               "('KeepInstalledFolder', ?, 990)", KEEP_FOLDER_CONDITION)
     for action, number in sequence.items():
         db.run("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES (?, ?)",
                action, number)
@@ -482,6 +510,103 @@ def parse_sddl(text):
     return match[1], aces
 
 
+CONDITION_TOKEN = re.compile(r'\s*(?:(?P<string>"[^"]*")|(?P<integer>-?\d+)'
+                             r'|(?P<op><>|<=|>=|[=<>()])|(?P<name>[A-Za-z_][A-Za-z0-9_.]*))')
+LOGICAL = ("IMP", "EQV", "XOR", "OR", "AND")  # loosest first; NOT binds tighter than all
+
+
+def evaluate(condition, properties):
+    """Windows Installer's reading of a condition for PROPERTIES ({name: value}; a missing name is
+    empty): a property alone is true when it has a value; two integers compare as integers,
+    anything else as text; NOT, AND, OR, XOR, EQV, IMP in Windows Installer's precedence. An empty
+    condition is true. Raises PackagingError on what this reading does not know (component or
+    feature states, substrings, case-insensitive comparisons)."""
+    tokens, position = [], 0
+    text = condition or ""
+    while text[position:].strip():
+        match = CONDITION_TOKEN.match(text, position)
+        if not match:
+            raise PackagingError(f"condition {condition!r}: cannot read {text[position:]!r}")
+        kind = match.lastgroup
+        value = match[kind]
+        if kind == "name" and value.upper() in LOGICAL + ("NOT",):
+            kind, value = "logical", value.upper()
+        tokens.append((kind, value))
+        position = match.end()
+    if not tokens:
+        return True
+    at = 0
+
+    def peek():
+        return tokens[at] if at < len(tokens) else (None, None)
+
+    def take():
+        nonlocal at
+        if at == len(tokens):
+            raise PackagingError(f"condition {condition!r} ends early")
+        at += 1
+        return tokens[at - 1]
+
+    def operand():
+        kind, value = take()
+        if kind == "string":
+            return value[1:-1]
+        if kind == "integer":
+            return int(value)
+        if kind == "name":
+            return properties.get(value, "")
+        if (kind, value) == ("op", "("):
+            inner = logical(0)
+            if take() != ("op", ")"):
+                raise PackagingError(f"condition {condition!r}: a parenthesis is not closed")
+            return bool(inner)
+        raise PackagingError(f"condition {condition!r}: unexpected {value!r}")
+
+    def as_integer(value):
+        if isinstance(value, bool):
+            return None
+        if isinstance(value, int):
+            return value
+        return int(value) if re.fullmatch(r"-?\d+", value) else None
+
+    def comparison():
+        left = operand()
+        kind, op = peek()
+        if kind != "op" or op not in ("=", "<>", "<", ">", "<=", ">="):
+            return bool(left)
+        take()
+        right = operand()
+        a, b = as_integer(left), as_integer(right)
+        if a is None or b is None:
+            if op not in ("=", "<>"):
+                a, b = str(left), str(right)
+            else:
+                return (str(left) == str(right)) == (op == "=")
+        return {"=": a == b, "<>": a != b, "<": a < b, ">": a > b, "<=": a <= b, ">=": a >= b}[op]
+
+    def negation():
+        if peek() == ("logical", "NOT"):
+            take()
+            return not negation()
+        return comparison()
+
+    def logical(level):
+        if level == len(LOGICAL):
+            return negation()
+        left = logical(level + 1)
+        while peek() == ("logical", LOGICAL[level]):
+            take()
+            right = logical(level + 1)
+            left = {"IMP": not left or right, "EQV": left == right, "XOR": left != right,
+                    "OR": left or right, "AND": left and right}[LOGICAL[level]]
+        return left
+
+    result = logical(0)
+    if at != len(tokens):
+        raise PackagingError(f"condition {condition!r}: unexpected {tokens[at][1]!r}")
+    return result
+
+
 @rule
 def file_versions(p):
     """An upgrade compares a versioned file on disk with the package's by version, and one said
@@ -561,8 +686,8 @@ def short_name_clashes(p):
 @rule
 def settings_components(p):
     """Repair and upgrade keep the settings file: each key's component is transitive (evaluated
-    again on every maintenance run, removed rather than rewritten empty), not permanent, its key
-    path a registry value, one entry written with action 0, no file; RemoveIniValues unsequenced."""
+    again upon a reinstall, removed rather than rewritten empty), not permanent, its key path a
+    registry value, one entry written with action 0, no file; RemoveIniValues unsequenced."""
     components = {c["Component"]: c for c in p["Component"]}
     problems = []
     for key, prop, _ in p.settings:
@@ -602,7 +727,7 @@ def settings_components(p):
 
 @rule
 def settings_written_once(p):
-    """Transforms re-apply their properties on every maintenance run: a settings component is
+    """A transform applies its properties again on every repair: a settings component is
     conditioned on "PROPERTY AND NOT Installed", so that only a first install or a major upgrade
     writes its line, never a repair over the administrator's edits."""
     components = {c["Component"]: c for c in p["Component"]}
@@ -708,7 +833,10 @@ def sixty_four_bit(p):
 def install_folder_locked(p):
     """A custom folder (C:\\Apps, D:\\Apps) inherits the drive root's "Authenticated Users:
     Modify": the install folder's CreateFolder row carries a protected MsiLockPermissionsEx DACL
-    giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders)."""
+    giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders),
+    without a condition. The lock replaces the DACL and leaves the owner: an OWNER RIGHTS entry
+    of read and execute takes a folder creator's implied WRITE_DAC away. App containers and
+    restricted ones read it, as they read Program Files."""
     problems = []
     if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program"
                for r in p["CreateFolder"]):
@@ -727,8 +855,9 @@ def install_folder_locked(p):
         for trustee in ("SY", "BA"):
             if granted.get(trustee) not in FULL_ACCESS:
                 problems.append(f"install folder: {trustee} has no full control inherited below")
-        if granted.get("BU") is None:
-            problems.append("install folder: users cannot read it (the program runs as the user)")
+        for trustee, why in READERS.items():
+            if granted.get(trustee) is None:
+                problems.append(f"install folder: {why}")
         for kind, _, rights, trustee in aces:
             if kind == "A" and trustee not in ("SY", "BA"):
                 try:
@@ -794,28 +923,116 @@ def product_version_form(p):
     return []
 
 
+def folder_setter_runs(p, cases):
+    """What breaks CASES, (properties, runs, what) each: KeepInstalledFolder's condition in each
+    sequence must give RUNS for PROPERTIES."""
+    problems = []
+    for table in ("InstallExecuteSequence", "InstallUISequence"):
+        row = p.sequence(table).get("KeepInstalledFolder")
+        if row is None:
+            continue
+        for properties, runs, what in cases:
+            try:
+                if evaluate(row["Condition"], properties) != runs:
+                    problems.append(f"{table}: KeepInstalledFolder ({row['Condition']!r}) "
+                                    f"{'does not run' if runs else 'runs'} {what}")
+            except PackagingError as error:
+                problems.append(f"{table}: KeepInstalledFolder: {error}")
+    return problems
+
+
+FOUND = {"INSTALLEDFOLDER": "C:\\Apps\\VornDocumentFetcher\\"}
+GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
+
+
 @rule
 def keep_installed_folder(p):
-    """An upgrade goes into the installed folder unless INSTALLDIR is given: the setter runs in
-    both sequences before CostFinalize only when INSTALLDIR is not set."""
+    """An upgrade goes into the installed folder unless INSTALLDIR is given, and a first install
+    where it is told: the setter runs in both sequences between AppSearch and CostFinalize, for
+    an upgrade not given INSTALLDIR only (Installed is empty: the new version is not installed)."""
     problems = []
     actions = [r for r in p["CustomAction"] if r["Action"] == "KeepInstalledFolder"]
-    if not actions or actions[0]["Type"] != 51 or actions[0]["Source"] != "INSTALLDIR":
-        problems.append("no property setter KeepInstalledFolder for INSTALLDIR")
+    if not actions or actions[0]["Type"] != 51 or actions[0]["Source"] != "INSTALLDIR" \
+            or actions[0]["Target"] != "[INSTALLEDFOLDER]":
+        problems.append("no property setter KeepInstalledFolder of INSTALLDIR to [INSTALLEDFOLDER]")
     for table in ("InstallExecuteSequence", "InstallUISequence"):
         sequence = p.sequence(table)
         row = sequence.get("KeepInstalledFolder")
         if row is None:
             problems.append(f"{table}: KeepInstalledFolder is not sequenced")
             continue
-        if "NOT INSTALLDIR" not in (row["Condition"] or ""):
-            problems.append(f"{table}: KeepInstalledFolder runs when INSTALLDIR is given "
-                            f"({row['Condition']!r})")
         if not sequence.get("AppSearch", {"Sequence": 1 << 30})["Sequence"] < row["Sequence"] \
                 < sequence.get("CostFinalize", {"Sequence": 0})["Sequence"]:
             problems.append(f"{table}: KeepInstalledFolder is not between AppSearch "
                             "and CostFinalize")
+    return problems + folder_setter_runs(p, [
+        (FOUND, True, "at an upgrade not given INSTALLDIR"),
+        ({**FOUND, **GIVEN}, False, "at an upgrade given INSTALLDIR"),
+        ({}, False, "at a first install"),
+        (GIVEN, False, "at a first install given INSTALLDIR"),
+    ])
+
+
+@rule
+def maintenance_keeps_folder(p):
+    """A target directory must not change in a maintenance run (Microsoft, "Changing the Target
+    Location for a Directory"): with the product installed, a repair, reinstall or uninstall
+    given INSTALLDIR still takes the installed folder. INSTALLDIR is secure, so the value of a
+    user's command line reaches the elevated server: it would move the program and InstallDir."""
+    installed = {**FOUND, "Installed": "00:00:00"}
+    return folder_setter_runs(p, [
+        (installed, True, "in a maintenance run"),
+        ({**installed, **GIVEN, "REMOVE": "ALL"}, True, "at an uninstall given INSTALLDIR"),
+        ({**installed, **GIVEN, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}, True,
+         "in a repair given INSTALLDIR"),
+    ])
+
+
+# (ALLUSERS, MSIINSTALLPERUSER, accepted): Windows reads MSIINSTALLPERUSER only when ALLUSERS=2.
+INSTALL_SCOPES = [("1", None, True), ("1", "1", True), ("2", None, True), ("2", "1", False),
+                  (None, None, False), (None, "1", False)]
+
+
+@rule
+def per_machine_only(p):
+    """A per-user copy is invisible to the next per-machine upgrade, which installs beside it:
+    the launch conditions refuse ALLUSERS empty and ALLUSERS=2 with MSIINSTALLPERUSER=1, with a
+    message naming ALLUSERS, and accept ALLUSERS=1 whatever MSIINSTALLPERUSER says (Windows
+    installs that per machine) and ALLUSERS=2 without it. Evaluated here from the table: Wine's
+    msiexec refuses every MSIINSTALLPERUSER=1 before it reads the package."""
+    problems = []
+    for allusers, per_user, accepted in INSTALL_SCOPES:
+        properties = {name: value for name, value in
+                      (("ALLUSERS", allusers), ("MSIINSTALLPERUSER", per_user)) if value}
+        given = " ".join(f"{k}={v}" for k, v in properties.items()) or "ALLUSERS empty"
+        try:
+            refusing = [r for r in p["LaunchCondition"]
+                        if not evaluate(r["Condition"], properties)]
+        except PackagingError as error:
+            problems.append(str(error))
+            continue
+        if accepted and refusing:
+            problems.append(f"{given} is refused by {refusing[0]['Condition']!r}")
+        elif not accepted and not refusing:
+            problems.append(f"{given} is accepted: a per-user install")
+        elif refusing and not any("ALLUSERS" in (r["Description"] or "") for r in refusing):
+            problems.append(f"{given} is refused without a message naming ALLUSERS")
     return problems
+
+
+def edit_copy(path, out, statements):
+    """OUT: the package at PATH with STATEMENTS applied and a package code of its own (derived
+    from the old one and the statements), so that Windows Installer takes it for another
+    package, as it would a rebuild with that fault."""
+    db = Database(path, out)
+    for statement in statements:
+        db.run(statement)
+    summary = db.summary()
+    old = summary.get_string(Libmsi.Property.UUID).strip("{}")
+    summary.set_string(Libmsi.Property.UUID,
+                       "{" + code(old, "edited " + "\n".join(statements)) + "}")
+    summary.save(db.db)
+    db.commit()
 
 
 def check(path, settings):
@@ -844,6 +1061,8 @@ def main(argv):
             print(Database(argv[2]).property(argv[3]) or "")
         elif command == "input" and len(argv) == 4:
             print(json.loads(Path(argv[2]).read_text(encoding="utf-8"))[argv[3]])
+        elif command == "sql" and len(argv) >= 5:
+            edit_copy(argv[2], argv[3], argv[4:])
         elif command == "rows" and len(argv) == 4:
             for row in Database(argv[2]).rows(argv[3]):
                 print("\t".join("" if v is None else str(v) for v in row.values()))

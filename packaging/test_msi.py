@@ -84,7 +84,35 @@ def sddl(text):
     return lambda db: db.run("UPDATE `MsiLockPermissionsEx` SET `SDDLText` = ?", text)
 
 
-# rule -> the ways to break it, each a description and an edit of a good package.
+def lock_with(trustee, rights, flags="OICI"):
+    """The package's lock with TRUSTEE's entry given RIGHTS and FLAGS, or left out (None)."""
+    aces = [ace for ace in msi.parse_sddl(msi.FOLDER_SDDL)[1] if ace[3] != trustee]
+    if rights:
+        aces.append(("A", flags, rights, trustee))
+    return sddl("D:PAI" + "".join(f"({kind};{flags};{mask};;;{who})" for kind, flags, mask, who in aces))
+
+
+def keep_folder_when(condition):
+    """KeepInstalledFolder run on CONDITION in both sequences."""
+    return sql(*(f"UPDATE `{table}` SET `Condition` = '{condition}' WHERE `Action` = 'KeepInstalledFolder'"
+                 for table in ("InstallExecuteSequence", "InstallUISequence")))
+
+
+def launch_condition(condition, description=None):
+    """The per-user refusal's launch condition replaced by CONDITION (None: left out; ...: kept),
+    its message by DESCRIPTION when given."""
+    def apply(db):
+        row = next(r for r in db.rows("LaunchCondition") if "ALLUSERS" in r["Condition"])
+        db.run("DELETE FROM `LaunchCondition` WHERE `Condition` = ?", row["Condition"])
+        if condition is not None:
+            db.run("INSERT INTO `LaunchCondition` (`Condition`, `Description`) VALUES (?, ?)",
+                   row["Condition"] if condition is ... else condition,
+                   description or row["Description"])
+    return apply
+
+
+# rule -> the ways to break it, each a description, an edit of a good package and, where the
+# fault cannot be made without it, the other rules the edit breaks as well.
 BREAKS = {
     "file_versions": [
         ("the program said to be another version",
@@ -125,6 +153,11 @@ BREAKS = {
          sql("UPDATE `IniFile` SET `Action` = 2 WHERE `IniFile` = 'SettingHost'")),
         ("RemoveIniValues sequenced",
          sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveIniValues', 3400)")),
+        # Its key path stays the registry value, which a file key path cannot name.
+        ("a settings component's key path said to be a file", attributes("SettingPort", lambda a: a & ~4),
+         {"key_paths"}),
+        ("a settings component holding a file",
+         sql("UPDATE `File` SET `Component_` = 'SettingHost' WHERE `File` = 'user_guide.md'")),
     ],
     "settings_written_once": [
         ("a settings component written on every repair",
@@ -168,17 +201,30 @@ BREAKS = {
         ("users may modify", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)")),
         ("the drive root's entries inherited", sddl("D:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)")),
         ("everyone given full control", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;FA;;;WD)")),
-        ("users unable to read the settings", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)")),
+        ("users unable to read the settings", lock_with("BU", None)),
+        ("administrators given read only", lock_with("BA", "0x1200a9")),
+        ("SYSTEM given read only", lock_with("SY", "0x1200a9")),
+        ("no OWNER RIGHTS entry: a folder's creator keeps WRITE_DAC", lock_with("OW", None)),
+        ("the OWNER RIGHTS entry not inherited", lock_with("OW", "0x1200a9", "")),
+        ("the owner given full control", lock_with("OW", "FA")),
+        ("app containers unable to read", lock_with("AC", None)),
+        ("restricted app containers unable to read", lock_with("S-1-15-2-2", None)),
+        ("the lock under a condition",
+         sql("UPDATE `MsiLockPermissionsEx` SET `Condition` = 'NOT Installed'")),
         ("no CreateFolder row", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
         ("CreateFolders not sequenced",
          sql("DELETE FROM `InstallExecuteSequence` WHERE `Action` = 'CreateFolders'")),
     ],
     "installer_version": [
         ("Windows Installer 4.5 asked for", page_count(405)),
+        ("the last page count below 5.0", page_count(499)),
     ],
     "secure_properties": [
         ("INSTALLDIR not secure", without_secure("INSTALLDIR")),
         ("a setting's property not secure", without_secure("ARCHIVEUSER")),
+        ("the installed folder found by the client not secure", without_secure("INSTALLEDFOLDER")),
+        ("the upgrade's detection not secure", without_secure("WIX_UPGRADE_DETECTED")),
+        ("the downgrade's detection not secure", without_secure("WIX_DOWNGRADE_DETECTED")),
     ],
     "short_file_names_refused": [
         ("no SHORTFILENAMES condition",
@@ -194,6 +240,35 @@ BREAKS = {
              "WHERE `Action` = 'KeepInstalledFolder'")),
         ("not in the user interface's sequence",
          sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
+        ("an upgrade not given INSTALLDIR goes to the default folder",
+         keep_folder_when("INSTALLEDFOLDER AND Installed")),
+        ("run at a first install too", keep_folder_when("Installed OR NOT INSTALLDIR")),
+        ("a first install's given folder emptied",
+         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
+        ("INSTALLDIR set to another property",
+         sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
+             "WHERE `Action` = 'KeepInstalledFolder'")),
+    ],
+    "maintenance_keeps_folder": [
+        ("a maintenance run given INSTALLDIR moves the program",
+         keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
+        ("a repair given INSTALLDIR moves the program",
+         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR NOT INSTALLDIR)")),
+        ("an uninstall given INSTALLDIR looks there",
+         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR NOT INSTALLDIR)")),
+        ("a plain repair of a custom folder goes to the default one",
+         keep_folder_when("INSTALLEDFOLDER AND (NOT Installed AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
+        ("only the server keeps the folder in maintenance",
+         sql("UPDATE `InstallUISequence` SET `Condition` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' "
+             "WHERE `Action` = 'KeepInstalledFolder'")),
+    ],
+    "per_machine_only": [
+        ("ALLUSERS=1 MSIINSTALLPERUSER=1 refused", launch_condition("ALLUSERS AND NOT MSIINSTALLPERUSER")),
+        ("ALLUSERS=2 MSIINSTALLPERUSER=1 accepted", launch_condition("ALLUSERS")),
+        ("ALLUSERS=2 refused, which Windows installs per machine", launch_condition("ALLUSERS = 1")),
+        ("no per-user refusal", launch_condition(None)),
+        ("the refusal without a message naming ALLUSERS",
+         launch_condition(..., "Refused.")),
     ],
 }
 
@@ -217,17 +292,18 @@ class Rules(unittest.TestCase):
     def test_every_rule_has_its_broken_packages(self):
         self.assertEqual(sorted(BREAKS), sorted(r.__name__ for r in msi.RULES))
 
-    def test_each_broken_package_breaks_exactly_its_rule(self):
+    def test_each_broken_package_breaks_exactly_its_rules(self):
         for good in self.good:
             for rule, breaks in BREAKS.items():
-                for what, edit in breaks:
+                for what, edit, *others in breaks:
                     with self.subTest(package=good.name, rule=rule, broken=what):
                         broken = Path(self.temp.name) / "broken.msi"
                         db = msi.Database(good, broken)
                         edit(db)
                         db.commit()
                         del db
-                        self.assertEqual(list(msi.check(broken, self.settings)), [rule])
+                        self.assertEqual(set(msi.check(broken, self.settings)),
+                                         {rule, *(others[0] if others else ())})
 
 
 class ShortNames(unittest.TestCase):
@@ -269,6 +345,27 @@ class Versions(unittest.TestCase):
 
 
 
+class Conditions(unittest.TestCase):
+    """The reading of conditions the rules evaluate for property sets."""
+
+    def test_conditions_as_windows_installer_reads_them(self):
+        cases = [("", {}, True), ("A", {}, False), ("A", {"A": "0"}, True), ("NOT A", {}, True),
+                 ("NOT A AND B", {"B": "1"}, True), ("NOT (A AND B)", {"A": "1"}, True),
+                 ("A OR B AND C", {"A": "1"}, True), ("(A OR B) AND C", {"A": "1"}, False),
+                 ("A and not B", {"A": "1"}, True), ("A XOR B", {"A": "1", "B": "1"}, False),
+                 ("A IMP B", {}, True), ("A EQV B", {"A": "1"}, False),
+                 ("ALLUSERS = 1", {"ALLUSERS": "1"}, True), ("ALLUSERS = 1", {"ALLUSERS": "2"}, False),
+                 ("ALLUSERS = 1", {}, False), ("ALLUSERS <> 1", {}, True),
+                 ("V >= 500", {"V": "501"}, True), ("V < 500", {"V": "60"}, True),
+                 ('A = "x y"', {"A": "x y"}, True), ("a", {"A": "1"}, False)]
+        for condition, properties, value in cases:
+            with self.subTest(condition=condition, properties=properties):
+                self.assertIs(msi.evaluate(condition, properties), value)
+        for condition in ["A AND", "(A", "A)", "$Program = 3", "A ~= B", "A B"]:
+            with self.subTest(condition=condition), self.assertRaises(msi.PackagingError):
+                msi.evaluate(condition, {})
+
+
 class BuildRefusals(unittest.TestCase):
     def test_inputs_the_package_cannot_be_built_from(self):
         def two_pictures_one_identifier(inputs, tree):
@@ -294,50 +391,77 @@ class BuildRefusals(unittest.TestCase):
 
 class PackageCode(unittest.TestCase):
     """Windows Installer treats one package code as one package: every input that changes the
-    bytes changes the code, and the same inputs give the same bytes."""
+    bytes changes the code, and the same inputs give the same bytes. One ProductCode is one
+    version of one architecture: a rebuild of a version keeps it, so that it is maintenance of
+    the installed copy; another version has its own, so that it upgrades rather than repairs."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.temp = tempfile.TemporaryDirectory()
+        temp = Path(cls.temp.name)
+
+        def changed_file(key, index=None):
+            def change(changed, tree):
+                source = Path(changed[key][index] if index is not None else changed[key])
+                copy = tree / source.name
+                shutil.copy(source, copy)
+                with open(copy, "ab") as file:
+                    file.write(b"\0")
+                if index is not None:
+                    changed[key][index] = str(copy)
+                else:
+                    changed[key] = str(copy)
+            return change
+
+        def fewer_settings(changed, tree):
+            lines = Path(changed["settings"]).read_text().splitlines(keepends=True)
+            (tree / "settings.txt").write_text("".join(lines[:-1]))
+            changed["settings"] = str(tree / "settings.txt")
+
+        base = tree_with(temp, "base", lambda changed, tree: None)
+        variants = {
+            "base": lambda out: make(base, out),
+            "version": lambda out: make(base, out, "1.0.1"),
+            "older version": lambda out: make(base, out, "0.9.0"),
+            "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
+            "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
+            "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
+            "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
+            "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
+            "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
+        }
+        cls.packages = {name: build(temp / f"out-{name}") for name, build in variants.items()}
+        cls.again = make(base, temp / "again")
+        cls.architectures = [make(tree, temp / f"arch-{n}") for n, tree in enumerate(TREES)]
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.temp.cleanup()
 
     def test_every_changed_input_changes_the_code(self):
-        with tempfile.TemporaryDirectory() as temp:
-            temp = Path(temp)
-            def changed_file(key, index=None):
-                def change(changed, tree):
-                    source = Path(changed[key][index] if index is not None else changed[key])
-                    copy = tree / source.name
-                    shutil.copy(source, copy)
-                    with open(copy, "ab") as file:
-                        file.write(b"\0")
-                    if index is not None:
-                        changed[key][index] = str(copy)
-                    else:
-                        changed[key] = str(copy)
-                return change
+        codes = {name: package_code(path) for name, path in self.packages.items()}
+        self.assertEqual(package_code(self.again), codes["base"])
+        self.assertEqual(self.packages["base"].read_bytes(), self.again.read_bytes())
+        for name, value in codes.items():
+            with self.subTest(changed=name):
+                others = [n for n, v in codes.items() if v == value and n != name]
+                self.assertEqual(others, [], f"{name} shares its package code")
 
-            def fewer_settings(changed, tree):
-                lines = Path(changed["settings"]).read_text().splitlines(keepends=True)
-                (tree / "settings.txt").write_text("".join(lines[:-1]))
-                changed["settings"] = str(tree / "settings.txt")
+    def test_one_product_code_per_version_and_architecture(self):
+        def product(path):
+            return msi.Database(path).property("ProductCode")
 
-            base = tree_with(temp, "base", lambda changed, tree: None)
-            variants = {
-                "base": lambda out: make(base, out),
-                "version": lambda out: make(base, out, "1.0.1"),
-                "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
-                "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
-                "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
-                "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
-                "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
-                "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
-            }
-            codes = {}
-            for name, build in variants.items():
-                codes[name] = package_code(build(temp / f"out-{name}"))
-            again = make(base, temp / "again")
-            self.assertEqual(package_code(again), codes["base"])
-            self.assertEqual((temp / "out-base" / again.name).read_bytes(), again.read_bytes())
-            for name, value in codes.items():
-                with self.subTest(changed=name):
-                    others = [n for n, v in codes.items() if v == value and n != name]
-                    self.assertEqual(others, [], f"{name} shares its package code")
+        versions = {"version", "older version"}
+        base = product(self.packages["base"])
+        for name, path in self.packages.items():
+            with self.subTest(changed=name):
+                if name in versions:
+                    self.assertNotEqual(product(path), base, f"{name}: the same ProductCode")
+                else:
+                    self.assertEqual(product(path), base, f"{name}: another ProductCode")
+        self.assertNotEqual(*(product(self.packages[n]) for n in versions))
+        codes = [product(path) for path in self.architectures]
+        self.assertEqual(len(set(codes)), len(codes), "two architectures share a ProductCode")
 
 
 if __name__ == "__main__":

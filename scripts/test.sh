@@ -25,13 +25,17 @@ python3 scripts/lib/test-pictures.py build/win32
 # Release builds are reproducible: each architecture built twice from clean, every executable,
 # static library and ZIP compared byte for byte (about 15 s each).
 scripts/package.sh --check win32 win64
-# Each Windows Installer rule of packaging/msi.py fires on a package broken for it; the package
-# code follows every input (a few seconds).
+# Each Windows Installer rule of packaging/msi.py fires on a package broken for it (with the
+# other rules it names, where the fault cannot be made alone); the package code follows every
+# input, the ProductCode the version (a few seconds).
 /usr/bin/python3 packaging/test_msi.py build/package-win32-a build/package-win64-a
 
 # The signed release: signatures verified with a throw-away certificate, the MSI tables, and the
 # install cycle of both MSIs in a fresh Wine prefix, each step a named test (~75 s).
 scripts/lib/with-display.sh scripts/lib/test-release.sh
+# Its steps whose checks a good package never trips, each shown to fail on a package broken for
+# it: the i686 package unsigned, in a prefix of its own (~50 s).
+scripts/lib/with-display.sh scripts/lib/test-release.sh --self-test
 
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 scripts/fuzz.sh

@@ -5,95 +5,112 @@
 # its own result: a failing step does not hide the later ones. Expects a display
 # (scripts/lib/with-display.sh) and the win32 test tree built (its msgbox_answer.exe answers the
 # installed program's message box).
+#
+# Usage: test-release.sh              the release test
+#        test-release.sh --self-test  its steps shown to fail on packages broken for them (the
+#                                     i686 package, unsigned, in a prefix of its own)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD/build/release-test"
 answer="$PWD/build/win32/tools/msgbox_answer.exe"
 [ -f "$answer" ] || { echo "test-release: build the win32 tree first ($answer)" >&2; exit 1; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
+self_test=""
+[ "${1:-}" != --self-test ] || { self_test=1 root="$PWD/build/release-self-test"; }
 rm -rf "$root"
-mkdir -p "$root/cert"
 
-# A self-signed code-signing certificate that lives for this run only; its password and the
-# settings password below are random and never printed.
-cert="$root/cert"
-sign_password="$(openssl rand -hex 16)"
-openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=VornDocumentFetcher test" \
-  -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
-  -keyout "$cert/key.pem" -out "$cert/cert.pem" 2>/dev/null
-openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/sign.p12" \
-  -passout fd:3 3<<<"$sign_password"
+# signed_release: the signed packages in $packages, every signature verified.
+signed_release() {
+  mkdir -p "$root/cert"
 
-echo "== signed release"
-# Signing without a time-stamp server is refused unless asked for; this test has no network.
-if VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_TIMESTAMP_URL='' \
-     VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
-     scripts/package.sh win32 >/dev/null 2>"$root/no-timestamp.err"; then
-  fail "signing without a time stamp was not refused"
-fi
-grep -q 'set VORN_SIGN_TIMESTAMP_URL' "$root/no-timestamp.err" || fail "the refusal does not say what to set"
-echo "  refused   signing without a time-stamp server or VORN_SIGN_NO_TIMESTAMP=1"
-VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_NO_TIMESTAMP=1 \
-  VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
-  scripts/package.sh win32 win64 | grep -v '^             '
-packages="$root/packages"
+  # A self-signed code-signing certificate that lives for this run only; its password and the
+  # settings password below are random and never printed.
+  cert="$root/cert"
+  sign_password="$(openssl rand -hex 16)"
+  openssl req -x509 -newkey rsa:2048 -sha256 -days 2 -nodes -subj "/CN=VornDocumentFetcher test" \
+    -addext "extendedKeyUsage=codeSigning" -addext "keyUsage=digitalSignature" \
+    -keyout "$cert/key.pem" -out "$cert/cert.pem" 2>/dev/null
+  openssl pkcs12 -export -inkey "$cert/key.pem" -in "$cert/cert.pem" -out "$cert/sign.p12" \
+    -passout fd:3 3<<<"$sign_password"
 
-# verify FILE: the signature's digest matches the file, SHA-256, and its chain ends in ours.
-verify() {
-  local report
-  report="$(osslsigncode verify -CAfile "$cert/cert.pem" -in "$1" 2>&1)" ||
-    { printf '%s\n' "$report" >&2; fail "signature of $2 does not verify"; }
-  grep -q '^Signature verification: ok' <<<"$report" || fail "$2: no verified signature"
-  grep -q '^Message digest algorithm *: SHA256' <<<"$report" || fail "$2: digest is not SHA-256"
-  grep -q 'Subject: /CN=VornDocumentFetcher test' <<<"$report" || fail "$2: not signed by our certificate"
-  # PE files show both digests; for an MSI, osslsigncode fails its verification on a mismatch.
-  ! grep -q MISMATCH <<<"$report" || fail "$2: digest does not match the file"
-  local current calculated
-  current="$(sed -n 's/^Current message digest *: *//p' <<<"$report" | tr -d ' ')"
-  calculated="$(sed -n 's/^Calculated message digest *: *//p' <<<"$report" | tr -d ' ')"
-  [ -z "$current" ] || [ "$current" = "$calculated" ] || fail "$2: digest does not match the file"
-  echo "  signed    $2"
-}
-echo "== signatures"
-mkdir -p "$root/unpacked"
-for zip in "$packages"/*.zip; do
-  unzip -q -o "$zip" -d "$root/unpacked/$(basename "$zip" .zip)"
-done
-while read -r binary; do
-  verify "$binary" "${binary#"$root/unpacked/"}"
-done < <(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | sort)
-[ "$(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | wc -l)" -eq 6 ] ||
-  fail "the ZIPs should hold six executables"
-# The guide's pictures: every one of docs/pictures in a pictures folder beside the guide, in
-# each user ZIP and MSI, and installed there.
-pictures=()
-for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
-for zip in "$packages"/VornDocumentFetcher-[0-9]*.zip; do
-  unpacked="$root/unpacked/$(basename "$zip" .zip)/$(basename "$zip" .zip)"
-  [ -f "$unpacked/user-guide.md" ] || fail "$(basename "$zip"): no user guide"
-  for picture in "${pictures[@]}"; do
-    cmp -s "docs/pictures/$picture" "$unpacked/pictures/$picture" ||
-      fail "$(basename "$zip"): pictures/$picture is not the guide's"
+  echo "== signed release"
+  # Signing without a time-stamp server is refused unless asked for; this test has no network.
+  if VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_TIMESTAMP_URL='' \
+       VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
+       scripts/package.sh win32 >/dev/null 2>"$root/no-timestamp.err"; then
+    fail "signing without a time stamp was not refused"
+  fi
+  grep -q 'set VORN_SIGN_TIMESTAMP_URL' "$root/no-timestamp.err" || fail "the refusal does not say what to set"
+  echo "  refused   signing without a time-stamp server or VORN_SIGN_NO_TIMESTAMP=1"
+  VORN_SIGN_PKCS12="$cert/sign.p12" VORN_SIGN_PASSWORD="$sign_password" VORN_SIGN_NO_TIMESTAMP=1 \
+    VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$root/packages" \
+    scripts/package.sh win32 win64 | grep -v '^             '
+
+  # verify FILE: the signature's digest matches the file, SHA-256, and its chain ends in ours.
+  verify() {
+    local report
+    report="$(osslsigncode verify -CAfile "$cert/cert.pem" -in "$1" 2>&1)" ||
+      { printf '%s\n' "$report" >&2; fail "signature of $2 does not verify"; }
+    grep -q '^Signature verification: ok' <<<"$report" || fail "$2: no verified signature"
+    grep -q '^Message digest algorithm *: SHA256' <<<"$report" || fail "$2: digest is not SHA-256"
+    grep -q 'Subject: /CN=VornDocumentFetcher test' <<<"$report" || fail "$2: not signed by our certificate"
+    # PE files show both digests; for an MSI, osslsigncode fails its verification on a mismatch.
+    ! grep -q MISMATCH <<<"$report" || fail "$2: digest does not match the file"
+    local current calculated
+    current="$(sed -n 's/^Current message digest *: *//p' <<<"$report" | tr -d ' ')"
+    calculated="$(sed -n 's/^Calculated message digest *: *//p' <<<"$report" | tr -d ' ')"
+    [ -z "$current" ] || [ "$current" = "$calculated" ] || fail "$2: digest does not match the file"
+    echo "  signed    $2"
+  }
+  echo "== signatures"
+  mkdir -p "$root/unpacked"
+  for zip in "$packages"/*.zip; do
+    unzip -q -o "$zip" -d "$root/unpacked/$(basename "$zip" .zip)"
   done
-  echo "  pictures  $(basename "$zip"): ${#pictures[@]} beside the guide"
-done
-for msi in "$packages"/*.msi; do
-  verify "$msi" "$(basename "$msi")"
-  # The program inside the MSI is the signed one.
-  extracted="$root/extracted/$(basename "$msi" .msi)"
-  mkdir -p "$extracted"
-  msiextract -C "$extracted" "$msi" >/dev/null
-  verify "$(find "$extracted" -name VornDocumentFetcher.exe)" \
-    "$(basename "$msi")/VornDocumentFetcher.exe"
-done
+  while read -r binary; do
+    verify "$binary" "${binary#"$root/unpacked/"}"
+  done < <(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | sort)
+  [ "$(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | wc -l)" -eq 6 ] ||
+    fail "the ZIPs should hold six executables"
+  # The guide's pictures: every one of docs/pictures in a pictures folder beside the guide, in
+  # each user ZIP and MSI, and installed there.
+  pictures=()
+  for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
+  for zip in "$packages"/VornDocumentFetcher-[0-9]*.zip; do
+    unpacked="$root/unpacked/$(basename "$zip" .zip)/$(basename "$zip" .zip)"
+    [ -f "$unpacked/user-guide.md" ] || fail "$(basename "$zip"): no user guide"
+    for picture in "${pictures[@]}"; do
+      cmp -s "docs/pictures/$picture" "$unpacked/pictures/$picture" ||
+        fail "$(basename "$zip"): pictures/$picture is not the guide's"
+    done
+    echo "  pictures  $(basename "$zip"): ${#pictures[@]} beside the guide"
+  done
+  for msi in "$packages"/*.msi; do
+    verify "$msi" "$(basename "$msi")"
+    # The program inside the MSI is the signed one.
+    extracted="$root/extracted/$(basename "$msi" .msi)"
+    mkdir -p "$extracted"
+    msiextract -C "$extracted" "$msi" >/dev/null
+    verify "$(find "$extracted" -name VornDocumentFetcher.exe)" \
+      "$(basename "$msi")/VornDocumentFetcher.exe"
+  done
 
-# A changed byte breaks the signature: the check above does catch a file that is not as signed.
-tampered="$root/unpacked/tampered.exe"
-cp "$(find "$root/unpacked" -name VornDocumentFetcher.exe | head -n 1)" "$tampered"
-printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
-! osslsigncode verify -CAfile "$cert/cert.pem" -in "$tampered" >/dev/null 2>&1 ||
-  fail "a changed executable still verifies"
-echo "  refused   a signed executable with one byte changed"
+  # A changed byte breaks the signature: the check above does catch a file that is not as signed.
+  tampered="$root/unpacked/tampered.exe"
+  cp "$(find "$root/unpacked" -name VornDocumentFetcher.exe | head -n 1)" "$tampered"
+  printf 'X' | dd of="$tampered" bs=1 seek=4096 conv=notrunc status=none
+  ! osslsigncode verify -CAfile "$cert/cert.pem" -in "$tampered" >/dev/null 2>&1 ||
+    fail "a changed executable still verifies"
+  echo "  refused   a signed executable with one byte changed"
+}
+packages="$root/packages"
+if [ -z "$self_test" ]; then
+  signed_release
+else
+  echo "== unsigned i686 release (self-test)"
+  VORN_PACKAGE_BUILD="$root/tree" VORN_PACKAGE_OUT="$packages" scripts/package.sh win32 >/dev/null
+  for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
+fi
 
 msi_tool() { /usr/bin/python3 packaging/msi.py "$@"; }
 inputs="$root/tree-win32/packaging/msi-inputs.json"
@@ -150,7 +167,7 @@ check_tables() {
   grep -qP "\t$version\t\t1\t\tWIX_UPGRADE_DETECTED" <<<"$upgrade" ||
     fail "$name: older versions are not upgraded"
   grep -q 'NOT WIX_DOWNGRADE_DETECTED' <<<"$launch" || fail "$name: downgrades are not refused"
-  grep -qxP 'ALLUSERS AND NOT MSIINSTALLPERUSER\t.*for all users.*' <<<"$launch" ||
+  grep -qxP 'ALLUSERS = 1 OR \(ALLUSERS = 2 AND NOT MSIINSTALLPERUSER\)\t.*for all users.*' <<<"$launch" ||
     fail "$name: a per-user install is not refused"
   # The program's version is the build's one version, in the form of its version resource.
   grep -qP "^VornDocumentFetcher\.exe\tProgram\t[^\t]*\t\d+\t$version\.0\t1033\t" <<<"$file" ||
@@ -181,9 +198,11 @@ check_tables() {
   done
   msi_tool check "$msi" "$settings_list" || fail "$name: breaks the rules above"
 }
-echo "== tables"
-step "tables of the i686 package" check_tables "$packages/VornDocumentFetcher-$version-i686.msi" ProgramFilesFolder
-step "tables of the x86_64 package" check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" ProgramFiles64Folder
+if [ -z "$self_test" ]; then
+  echo "== tables"
+  step "tables of the i686 package" check_tables "$packages/VornDocumentFetcher-$version-i686.msi" ProgramFilesFolder
+  step "tables of the x86_64 package" check_tables "$packages/VornDocumentFetcher-$version-x86_64.msi" ProgramFiles64Folder
+fi
 
 echo "== install cycle under Wine"
 . scripts/lib/wine-prefix.sh
@@ -257,6 +276,10 @@ install_with_properties() {
   done
   [ "$(find "$dir/pictures" -type f | wc -l)" -eq "${#pictures[@]}" ] ||
     fail "pictures installed: $(cd "$dir/pictures" && ls)"
+  # The settings components installed are those of the properties given (before the file, whose
+  # difference would say less).
+  [ "$(written_settings | tr '\n' ' ')" = "Host=$lower Port=$lower Password=$lower Module=$lower " ] ||
+    fail "settings components after the install: $(written_settings | tr '\n' ' ')"
   diff <(printf '[GENERAL]\r\nHost=archive1\r\nPort=4711\r\nPassword=%s\r\nModule=VIEW\r\n' \
            "$settings_password") "$ini" >/dev/null || fail "the settings file is not what the properties give"
   # Where the program is, for the applications that start it and for Programs and Features.
@@ -266,9 +289,6 @@ install_with_properties() {
   uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$old")"
   [ "$(value "$uninstall_key" InstallLocation)" = "$windows_dir" ] ||
     fail "InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
-  # The settings components installed are those of the properties given.
-  [ "$(written_settings | tr '\n' ' ')" = "Host=$lower Port=$lower Password=$lower Module=$lower " ] ||
-    fail "settings components after the install: $(written_settings | tr '\n' ' ')"
 }
 
 password_kept_secret() {
@@ -356,6 +376,24 @@ repair() {
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] || fail "InstallDir after the repair"
 }
 
+repair_given_folder() {
+  # A maintenance run takes the installed folder whatever INSTALLDIR says: the program, its
+  # files, the settings file and InstallDir stay where they are, and nothing is put elsewhere.
+  local elsewhere="$WINEPREFIX/drive_c/Elsewhere" uninstall_key
+  expect "$(msiexec "$work/repair-moved.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL \
+    REINSTALLMODE=omus "INSTALLDIR=C:\\Elsewhere\\")" 0 "the repair given INSTALLDIR"
+  [ ! -e "$elsewhere" ] || fail "the repair put into C:\\Elsewhere: $(cd "$elsewhere" && find . | tr '\n' ' ')"
+  for file in VornDocumentFetcher.exe user-guide.md "pictures/${pictures[0]}"; do
+    [ -f "$dir/$file" ] || fail "$file is gone from C:\\$folder"
+  done
+  cmp -s "$work/settings.before" "$ini" || fail "the repair given INSTALLDIR changed the settings file"
+  [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] ||
+    fail "InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
+  uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$current")"
+  [ "$(value "$uninstall_key" InstallLocation)" = "$windows_dir" ] ||
+    fail "InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
+}
+
 downgrade_refused() {
   expect "$(msiexec "$work/downgrade.log" /i "$(vorn_windows_path "$old")")" 1603 "the downgrade"
   [ "$(registered "$name")" = "$version" ] || fail "after the downgrade: $(registered "$name")"
@@ -384,10 +422,10 @@ upgrade_to_given_folder() {
   expect "$(msiexec "$work/moved-uninstall.log" /x "$(vorn_windows_path "$current")")" 0 "the uninstall"
 }
 
-# cycle PROCESSOR FOLDER [custom]: the steps for one architecture's packages, in
+# cycle_setup PROCESSOR FOLDER [custom]: the variables of one architecture's cycle, in
 # C:\FOLDER\VornDocumentFetcher: the package's default, or with "custom" given as INSTALLDIR at
 # the first install only (the upgrades find it themselves).
-cycle() {
+cycle_setup() {
   processor="$1" folder="$2" work="$root/run-$1" bits=32 placement=()
   [ "$processor" = i686 ] || bits=64
   mkdir -p "$work"
@@ -401,6 +439,11 @@ cycle() {
   name="$(msi_tool property "$current" ProductName)"
   [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
   [ -z "${3:-}" ] || placement=("INSTALLDIR=C:\\$folder\\VornDocumentFetcher")
+}
+
+# cycle PROCESSOR FOLDER [custom]: the steps for one architecture's packages (cycle_setup).
+cycle() {
+  cycle_setup "$@"
   local where="C:\\$folder"
   step "$processor: per-user install refused" per_user_refused
   [ "$processor" != i686 ] || step "$processor: short-names install refused" short_names_refused
@@ -412,17 +455,88 @@ cycle() {
   step "$processor: upgrade to $between with PORT rewrites only Port" upgrade_with_property
   step "$processor: upgrade to $version without properties keeps the file" upgrade_without_property
   step "$processor: repair brings files back, keeps the file" repair
+  step "$processor: a repair given INSTALLDIR leaves everything where it was" repair_given_folder
   step "$processor: downgrade to $lower refused" downgrade_refused
   step "$processor: uninstall leaves only the settings file" uninstall
   [ "$processor" != i686 ] || step "$processor: an upgrade given INSTALLDIR goes there" upgrade_to_given_folder
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log
 }
-cycle i686 "Program Files (x86)"
-cycle x86_64 VornApps custom
+
+# planted TITLE MESSAGE FUNCTION: FUNCTION, run where a package broken for it is in place, fails
+# with MESSAGE: its check does catch that fault.
+planted() {
+  local planted_title="$1" planted_message="$2" planted_status
+  shift 2
+  set +e
+  ( set -e; "$@" ) >"$root/step.out" 2>&1
+  planted_status=$?
+  set -e
+  if [ "$planted_status" -ne 0 ] && grep -qF -- "$planted_message" "$root/step.out"; then
+    echo "  PASS  caught: $planted_title"
+  else
+    echo "  FAIL  not caught ($planted_message): $planted_title"
+    sed 's/^/          /' "$root/step.out"
+    failed+=("$planted_title")
+  fi
+}
+# broken MSI NAME STATEMENT...: prints the path of a copy of MSI with the statements applied.
+broken() {
+  local from="$1" out="$work/$2.msi"
+  shift 2
+  msi_tool sql "$from" "$out" "$@"
+  echo "$out"
+}
+# removed MSI: the product uninstalled, its folder and key gone, as in a fresh prefix (Wine
+# leaves a settings component whose condition is false at the removal).
+removed() {
+  expect "$(msiexec "$work/removed.log" /x "$(vorn_windows_path "$1")")" 0 "the uninstall"
+  rm -rf "$dir"
+  wine reg delete "$product_key" /f "/reg:$bits" >/dev/null 2>&1 || true
+}
+
+# The self-test: the release steps whose checks a good package never trips, each run where a
+# package broken for it is in place.
+self_test_cycle() {
+  cycle_setup i686 "Program Files (x86)"
+  local good_old="$old" good_current="$current" unconditioned=() entry
+  # Every settings component installed whatever its property says (the property left out of its
+  # condition).
+  for entry in "${settings[@]}"; do
+    unconditioned+=("UPDATE \`Component\` SET \`Condition\` = 'NOT Installed' WHERE \`Component\` = 'Setting${entry%%$'\t'*}'")
+  done
+  old="$(broken "$good_old" unconditioned-old "${unconditioned[@]}")"
+  planted "the settings components of properties not given" "settings components after the install" \
+    install_with_properties
+  removed "$old"
+
+  old="$good_old" current="$(broken "$good_current" unconditioned "${unconditioned[@]}")"
+  step "i686: $lower installed with properties" install_with_properties
+  planted "an upgrade without properties that rewrites the settings file" \
+    "the upgrade changed the settings file" upgrade_without_property
+  removed "$current"
+
+  # The maintenance run's folder taken from the command line.
+  current="$(broken "$good_current" moving \
+    "UPDATE \`InstallExecuteSequence\` SET \`Condition\` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' WHERE \`Action\` = 'KeepInstalledFolder'" \
+    "UPDATE \`InstallUISequence\` SET \`Condition\` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' WHERE \`Action\` = 'KeepInstalledFolder'")"
+  expect "$(msiexec "$work/moving.log" /i "$(vorn_windows_path "$current")" HOST=archive1)" 0 "the install"
+  cp "$ini" "$work/settings.before"
+  planted "a repair given INSTALLDIR that moves the program" "the repair put into C:\\Elsewhere" \
+    repair_given_folder
+  rm -f "$work"/*.log
+}
+
+if [ -n "$self_test" ]; then
+  self_test_cycle
+else
+  cycle i686 "Program Files (x86)"
+  cycle x86_64 VornApps custom
+fi
+verdict="release${self_test:+ self-test}"
 if [ ${#failed[@]} -gt 0 ]; then
-  echo "release: FAIL (${#failed[@]} step(s)):" >&2
+  echo "$verdict: FAIL (${#failed[@]} step(s)):" >&2
   printf '  %s\n' "${failed[@]}" >&2
   exit 1
 fi
-echo "release: PASS"
+echo "$verdict: PASS"
