@@ -82,7 +82,10 @@ class CheckerTable:
         with tempfile.TemporaryDirectory(prefix="vorn_checks_") as folder:
             root = Path(folder)
             write_tree(root, files, self.GIT)
-            return run_checker(self.command(root), root)
+            return self.run_in(root)
+
+    def run_in(self, root: Path) -> tuple[int, list[str]]:
+        return run_checker(self.command(root), root)
 
     def test_clean_fixture_passes(self):
         status, lines = self.messages(self.FILES)
