@@ -81,12 +81,12 @@ TEST_F(ReadIniStringTest, TheCutNeverSplitsASurrogatePair) {
 // The lookups of the file's path for the ANSI reader, over a table of the forms a code page
 // carries: on Wine every file has a short form, so the fall-back to the folder's shows only here.
 TEST(ReadIniStringPath, TheFolderShortFormServesAFileWithoutOne) {
+    const std::string viaFolder = R"(C:\Dane\ZESPO~1\VornDocumentFetcher.ini)";
     const std::map<std::string, std::string> carried = {
         {"C:\\Dane\\plain.ini", "C:\\Dane\\plain.ini"},
         {"C:\\Dane\\\xC5\x81.ini", "C:\\Dane\\8D8F~1.INI"},
         {"C:\\Dane\\Zesp\xC3\xB3\xC5\x82", "C:\\Dane\\ZESPO~1"},
-        {"C:\\Dane\\ZESPO~1\\VornDocumentFetcher.ini",
-         "C:\\Dane\\ZESPO~1\\VornDocumentFetcher.ini"},
+        {viaFolder, viaFolder},
         {"C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini", "C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini"},
     };
     struct Row {
@@ -104,9 +104,8 @@ TEST(ReadIniStringPath, TheFolderShortFormServesAFileWithoutOne) {
          {"C:\\Dane\\\xC5\x81.ini"}},
         {"the file's short form fails, the folder's succeeds",
          "C:\\Dane\\Zesp\xC3\xB3\xC5\x82\\VornDocumentFetcher.ini",
-         "C:\\Dane\\ZESPO~1\\VornDocumentFetcher.ini",
-         {zespol + "\\VornDocumentFetcher.ini", zespol,
-          "C:\\Dane\\ZESPO~1\\VornDocumentFetcher.ini"}},
+         viaFolder,
+         {zespol + "\\VornDocumentFetcher.ini", zespol, viaFolder}},
         {"the same after a forward slash: the file's separator kept",
          "C:\\Dane\\Zesp\xC3\xB3\xC5\x82/VornDocumentFetcher.ini",
          "C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini",
