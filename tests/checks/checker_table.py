@@ -67,7 +67,8 @@ def script(name: str) -> list[str]:
 
 
 class CheckerTable:
-    """Mixed into a unittest.TestCase: a checker's table: the clean fixture passes and each case gives exactly its messages.
+    """Mixed into a unittest.TestCase, a checker's table: the clean fixture passes and each case
+    gives exactly its messages.
 
     Subclasses set FILES (the clean fixture), CASES, GIT (whether the tree is a repository) and
     command(root), the checker's command line over the tree."""

@@ -18,8 +18,8 @@ MAIN = "Running main() from gtest_main.cc\n"
 RAN_2 = "[==========] 2 tests from 1 test suite ran. (3 ms total)\n"
 PASSED_2 = "[  PASSED  ] 2 tests.\n"
 FULL = MAIN + "[==========] Running 2 tests from 1 test suite.\n" + RAN_2 + PASSED_2
-SKIPPED = (MAIN + "[==========] 3 tests from 2 test suites ran. (1 ms total)\n[  PASSED  ] 2 tests.\n"
-           "[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Text.In932\n")
+SKIPPED = (MAIN + "[==========] 3 tests from 2 test suites ran. (1 ms total)\n"
+           "[  PASSED  ] 2 tests.\n[  SKIPPED ] 1 test, listed below:\n[  SKIPPED ] Text.In932\n")
 NOT_PASSED = "GoogleTest program not passed: "
 
 # name, program output, exit code, arguments the program must get (None: any), the verdict's
@@ -36,8 +36,9 @@ CASES = [
      "it did not run to its end (no closing summary)"),
     ("the ran line alone", "[ RUN      ] Suite.Case\n" + RAN_2, 0, None,
      "it did not run to its end (no closing summary)"),
-    ("counts that do not add up", MAIN + "[==========] 3 tests from 1 test suite ran.\n" + PASSED_2, 0,
-     None, "2 passed and 0 skipped of 3 tests"),
+    ("counts that do not add up",
+     MAIN + "[==========] 3 tests from 1 test suite ran.\n" + PASSED_2, 0, None,
+     "2 passed and 0 skipped of 3 tests"),
     ("skipped tests that do not make up the rest", SKIPPED.replace("3 tests from", "4 tests from"),
      0, None, "2 passed and 1 skipped of 4 tests"),
     ("a failed run: every problem named", "[  FAILED  ] Suite.Case\n[  FAILED  ] 1 test\n", 1,
