@@ -7,6 +7,9 @@
 # closing lines "[==========] N tests from M test suites ran." and "[  PASSED  ] P tests." with N
 # equal to P plus the skipped tests, and no "[  FAILED  ]" line. The output passes through as it
 # comes.
+# Each argument goes to the program as it came: a CMake list would split one holding ";" and
+# join those after an unbalanced "[", so the call is written out with every argument in a
+# bracket argument of its own, which CMake takes literally.
 set(command "")
 set(seen_separator FALSE)
 foreach(i RANGE 1 ${CMAKE_ARGC})
@@ -14,19 +17,25 @@ foreach(i RANGE 1 ${CMAKE_ARGC})
     break()
   endif()
   if(seen_separator)
-    list(APPEND command "${CMAKE_ARGV${i}}")
+    set(argument "${CMAKE_ARGV${i}}")
+    set(equals "=")
+    while(argument MATCHES "]${equals}]")
+      string(APPEND equals "=")
+    endwhile()
+    string(APPEND command " [${equals}[${argument}]${equals}]")
   elseif(CMAKE_ARGV${i} STREQUAL "--")
     set(seen_separator TRUE)
   endif()
 endforeach()
-if(NOT command)
+if(command STREQUAL "")
   message(FATAL_ERROR "usage: cmake -P GTestRun.cmake -- COMMAND [ARGUMENT...]")
 endif()
 
+cmake_language(EVAL CODE "
 execute_process(COMMAND ${command}
                 RESULT_VARIABLE status
                 OUTPUT_VARIABLE output ECHO_OUTPUT_VARIABLE
-                ERROR_VARIABLE errors ECHO_ERROR_VARIABLE)
+                ERROR_VARIABLE errors ECHO_ERROR_VARIABLE)")
 
 set(problems "")
 if(NOT status STREQUAL "0")

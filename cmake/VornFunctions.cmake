@@ -19,6 +19,14 @@ function(vorn_read_library_exports out)
   if(count EQUAL 0)
     message(FATAL_ERROR "archive/VornFunctions.h: VORN_FUNCTIONS(X) lists no function")
   endif()
+  # An entry the pattern cannot read (a space after "X(") would drop out of the .def files and
+  # the export checks alike, so they would agree on a library without it.
+  string(REGEX MATCHALL "X\\(" starts "${definition}")
+  list(LENGTH starts wanted)
+  if(NOT count EQUAL wanted)
+    message(FATAL_ERROR
+            "archive/VornFunctions.h: ${wanted} entries in VORN_FUNCTIONS(X), ${count} readable")
+  endif()
   set(${out} ${names} PARENT_SCOPE)
 endfunction()
 

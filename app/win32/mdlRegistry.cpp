@@ -17,25 +17,6 @@ namespace {
 
 using settings::kBufferLength;
 
-// The file's path as the ANSI reader can be given it: as it stands, else the file's short form,
-// else its folder's short form and the file name (a file that does not exist has no short form
-// of its own). Nothing when neither is carried exactly (a volume without short names): the wide
-// reader then reads the file.
-std::optional<std::string> FileForReader(const std::string& sFile) {
-    if (std::optional<std::string> file = win32::PathForAnsi(sFile)) {
-        return file;
-    }
-    const std::size_t separator = sFile.find_last_of("\\/");
-    if (separator == std::string::npos) {
-        return std::nullopt;
-    }
-    const std::optional<std::string> folder = win32::PathForAnsi(sFile.substr(0, separator));
-    if (!folder) {
-        return std::nullopt;
-    }
-    return win32::PathForAnsi(*folder + sFile.substr(separator));
-}
-
 std::size_t CodePageLength(std::wstring_view wide) {
     return win32::WideToCodePage(CP_ACP, wide).size();
 }
@@ -82,7 +63,8 @@ public:
     }
 
     std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
-        return FileForReader(sFile);
+        // Nothing means a volume without short names: the wide reader then reads the file.
+        return FileForAnsiReader(sFile, win32::PathForAnsi);
     }
 
     std::string AnsiProfileValue(const std::string& sSection, const std::string& sKey,
@@ -147,6 +129,22 @@ public:
 };
 
 }  // namespace
+
+std::optional<std::string> FileForAnsiReader(const std::string& sFile,
+                                             const PathLookup& pathForAnsi) {
+    if (std::optional<std::string> file = pathForAnsi(sFile)) {
+        return file;
+    }
+    const std::size_t separator = sFile.find_last_of("\\/");
+    if (separator == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::optional<std::string> folder = pathForAnsi(sFile.substr(0, separator));
+    if (!folder) {
+        return std::nullopt;
+    }
+    return pathForAnsi(*folder + sFile.substr(separator));
+}
 
 struct IniFile::Parts {
     Win32Settings system;

@@ -1,7 +1,9 @@
 // mdlRegistry: the settings-file reader, for files in the system code page, UTF-16 or UTF-8.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace vorn::mdlRegistry {
@@ -27,6 +29,15 @@ private:
     std::string path_;
     std::unique_ptr<Parts> parts_;
 };
+
+// A path as the ANSI code page carries it, or nothing (win32::PathForAnsi in the program).
+using PathLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+// sFile as the ANSI reader can be given it, by pathForAnsi: as it stands or in its short form,
+// else its folder's form and the file name after the file's own separator (a file that does not
+// exist has no short form of its own). Nothing when neither is carried exactly.
+std::optional<std::string> FileForAnsiReader(const std::string& sFile,
+                                             const PathLookup& pathForAnsi);
 
 // One value by section and key, or sDefault when the file, section or key is missing or the
 // value is empty. Never fails: a failure inside gives "", not the default.

@@ -6,6 +6,8 @@ win32/ folder serves the folder it sits in: only it (and the Win32 halves above 
 win32 headers, so the portable core never reaches <windows.h> through a header of ours. The
 local archive library and the shared tools stand beside the layers and use only the ground
 floor (localarchive also the library's function list in archive/).
+
+Usage: check-layers.py [ROOT]   (default: the checkout this file is in)
 """
 import pathlib
 import re
@@ -38,7 +40,8 @@ def allowed(source: str, header: str) -> bool:
 
 
 def main() -> int:
-    root = pathlib.Path(__file__).resolve().parents[2]
+    default = pathlib.Path(__file__).resolve().parents[2]
+    root = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
     files = subprocess.run(["git", "ls-files", "*.cpp", "*.h"], cwd=root, check=True,
                            capture_output=True, text=True).stdout.split()
     faults = []

@@ -5,6 +5,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +52,85 @@ TEST_F(ReadIniStringTest, OverLongValueIsCutTo1023Bytes) {
     const std::string file =
         Write("long.ini", "[GENERAL]\r\nModule=" + std::string(2000, 'm') + "\r\n");
     EXPECT_EQ(ReadIniString("GENERAL", "Module", file, ""), std::string(1023, 'm'));
+}
+
+// A character outside the Basic Multilingual Plane is two UTF-16 units: where the buffer's 1023
+// units end between them, the whole character goes, in both readers of wide characters.
+TEST_F(ReadIniStringTest, TheCutNeverSplitsASurrogatePair) {
+    const std::string folder = "\xF0\x9F\x93\x81";  // U+1F4C1, a pair in UTF-16
+    struct Row {
+        const char* name;
+        std::string value;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"the pair across the cut", std::string(1022, 'a') + folder + "z", std::string(1022, 'a')},
+        {"the pair just inside", std::string(1021, 'a') + folder + "z",
+         std::string(1021, 'a') + folder},
+    };
+    for (const Row& row : rows) {
+        const std::string text = "[GENERAL]\r\nModule=" + row.value + "\r\n";
+        EXPECT_EQ(ReadIniString("GENERAL", "Module", Write("wide.ini", test::Utf16File(text)), ""),
+                  row.expected)
+            << row.name << ", UTF-16 LE";
+        EXPECT_EQ(ReadIniString("GENERAL", "Module", Write("utf8.ini", text), ""), row.expected)
+            << row.name << ", UTF-8";
+    }
+}
+
+// The lookups of the file's path for the ANSI reader, over a table of the forms a code page
+// carries: on Wine every file has a short form, so the fall-back to the folder's shows only here.
+TEST(ReadIniStringPath, TheFolderShortFormServesAFileWithoutOne) {
+    const std::string viaFolder = R"(C:\Dane\ZESPO~1\VornDocumentFetcher.ini)";
+    const std::map<std::string, std::string> carried = {
+        {"C:\\Dane\\plain.ini", "C:\\Dane\\plain.ini"},
+        {"C:\\Dane\\\xC5\x81.ini", "C:\\Dane\\8D8F~1.INI"},
+        {"C:\\Dane\\Zesp\xC3\xB3\xC5\x82", "C:\\Dane\\ZESPO~1"},
+        {viaFolder, viaFolder},
+        {"C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini", "C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini"},
+    };
+    struct Row {
+        const char* name;
+        const char* file;
+        std::optional<std::string> expected;
+        std::vector<std::string> lookups;
+    };
+    const std::string zespol = "C:\\Dane\\Zesp\xC3\xB3\xC5\x82";  // Zespół
+    const std::vector<Row> rows = {
+        {"as it stands", "C:\\Dane\\plain.ini", "C:\\Dane\\plain.ini", {"C:\\Dane\\plain.ini"}},
+        {"the file's short form",
+         "C:\\Dane\\\xC5\x81.ini",
+         "C:\\Dane\\8D8F~1.INI",
+         {"C:\\Dane\\\xC5\x81.ini"}},
+        {"the file's short form fails, the folder's succeeds",
+         "C:\\Dane\\Zesp\xC3\xB3\xC5\x82\\VornDocumentFetcher.ini",
+         viaFolder,
+         {zespol + "\\VornDocumentFetcher.ini", zespol, viaFolder}},
+        {"the same after a forward slash: the file's separator kept",
+         "C:\\Dane\\Zesp\xC3\xB3\xC5\x82/VornDocumentFetcher.ini",
+         "C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini",
+         {zespol + "/VornDocumentFetcher.ini", zespol,
+          "C:\\Dane\\ZESPO~1/VornDocumentFetcher.ini"}},
+        {"the folder's form and a name it cannot carry",
+         "C:\\Dane\\Zesp\xC3\xB3\xC5\x82\\\xC5\x81.ini",
+         std::nullopt,
+         {zespol + "\\\xC5\x81.ini", zespol, "C:\\Dane\\ZESPO~1\\\xC5\x81.ini"}},
+        {"neither the file nor its folder",
+         "C:\\\xC5\x81\\x.ini",
+         std::nullopt,
+         {"C:\\\xC5\x81\\x.ini", "C:\\\xC5\x81"}},
+        {"no folder at all", "\xC5\x81.ini", std::nullopt, {"\xC5\x81.ini"}},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> lookups;
+        const PathLookup lookup = [&](const std::string& sPath) -> std::optional<std::string> {
+            lookups.push_back(sPath);
+            const auto found = carried.find(sPath);
+            return found == carried.end() ? std::nullopt : std::optional(found->second);
+        };
+        EXPECT_EQ(FileForAnsiReader(row.file, lookup), row.expected) << row.name;
+        EXPECT_EQ(lookups, row.lookups) << row.name;
+    }
 }
 
 // A viewer folder named in the system code page's own script, in UTF-8 and in that code page's
@@ -262,6 +343,15 @@ TEST_F(ReadIniStringTest, TheCutNeverSplitsADoubleByteCharacter) {
         EXPECT_EQ(ReadIniString("GENERAL", "Host", file, ""), expected) << row.name;
         EXPECT_EQ(ReadIniString("GENERAL", "Port", file, ""), "a" + expected) << row.name;
     }
+    // A surrogate pair where the cut in the code page falls, after 1022 bytes of 表: it goes whole
+    // or stays whole, as the code page's form of it fits.
+    const std::string pair = "\xF0\x9F\x93\x81";  // U+1F4C1
+    const std::string fitting = win32::Utf8ToAnsi(pair).size() == 1 ? expected + pair : expected;
+    const std::string withPair = "[GENERAL]\r\nModule=" + expected + pair + "z\r\n";
+    EXPECT_EQ(ReadIniString("GENERAL", "Module", Write("pair8.ini", withPair), ""), fitting);
+    EXPECT_EQ(
+        ReadIniString("GENERAL", "Module", Write("pair16.ini", test::Utf16File(withPair)), ""),
+        fitting);
 }
 
 }  // namespace
