@@ -147,8 +147,12 @@ frmMain::~frmMain() {
 void frmMain::CreateControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): ids
-    label_ = CreateWindowExW(0, L"STATIC", L"lblDescription", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
-                             0, 0, hwnd_, reinterpret_cast<HMENU>(kLabelId), instance, nullptr);
+    // The label and the bar share the bar's top row (the layout's 8 + 17 > 24). The label is
+    // clipped by its siblings and the bar lies above it, so that row is always the bar's top
+    // border, whichever of the two paints last.
+    label_ = CreateWindowExW(0, L"STATIC", L"lblDescription",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT, 0, 0, 0, 0, hwnd_,
+                             reinterpret_cast<HMENU>(kLabelId), instance, nullptr);
     if (label_ == nullptr) {
         ThrowLastError();
     }
@@ -157,6 +161,8 @@ void frmMain::CreateControls() {
     if (bar_ == nullptr) {
         ThrowLastError();
     }
+    // Above the label whatever place its creation gave it; the label stays the first child.
+    SetWindowPos(bar_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The platform's default GUI font; the bar has no text but takes the same font.
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
     // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
