@@ -419,6 +419,57 @@ TEST_F(FrmMain, BarKeepsItsTopRowsAboveTheLabelAtEveryStep) {
     }
 }
 
+// A new range may be taken without a repaint only where it changes no pixel, and never at the
+// cost of a repaint already due. Each case leaves something else on the screen first where the
+// bar is (a fill the control no longer holds, or a smear over it), so a repaint that was skipped
+// shows.
+TEST_F(FrmMain, RangeChangesLeaveTheBarAsItDrawsItself) {
+    frmMain form(Desktop(), "");
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    UpdateWindow(form.Handle());
+    static_cast<void>(form.LetRepaint());
+    HWND bar = form.BarHandle();
+    const auto smearOverTheBar = [&] {
+        const RECT rect = ChildRect(bar);
+        HDC window = GetDC(form.Handle());
+        FillRect(window, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(form.Handle(), window);
+        InvalidateRect(bar, nullptr, TRUE);
+    };
+
+    struct Case {
+        const char* name;
+        float valueBefore;  // in 1 to 7, set and painted first
+        bool smear;         // a smear over the bar, its repaint pending, before the new range
+        float min;
+        float max;
+    };
+    for (const Case& c : {
+             Case{"the run's start: empty, a repaint pending", 1.0F, true, 1.0F, 7.0F},
+             Case{"empty stays empty", 1.0F, false, 1.0F, 70.0F},
+             Case{"full stays full, a repaint pending", 7.0F, true, 0.0F, 7.0F},
+             Case{"a share becomes another", 3.0F, false, 1.0F, 13.0F},
+             Case{"full becomes a share", 7.0F, false, 1.0F, 13.0F},
+             Case{"empty becomes a share", 1.0F, false, 0.0F, 7.0F},
+         }) {
+        SCOPED_TRACE(c.name);
+        form.SetProgressMin(1.0F);
+        form.SetProgressMax(7.0F);
+        form.SetProgressValue(c.valueBefore);
+        static_cast<void>(form.LetRepaint());
+        if (c.smear) {
+            smearOverTheBar();
+        }
+        form.SetProgressMin(c.min);
+        form.SetProgressMax(c.max);
+        static_cast<void>(form.LetRepaint());
+        const Pixels shown = PixelsOf(bar);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const Pixels own = PixelsOf(bar);
+        EXPECT_TRUE(shown == own) << "rows of the bar not its own:" << DifferingRows(shown, own);
+    }
+}
+
 // Records, when a box comes up, what the window shows behind it, and tries to close and
 // re-activate the window from inside the run.
 class BoxWatchingDesktop : public FakeDesktop {
