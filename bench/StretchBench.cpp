@@ -10,7 +10,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <vector>
@@ -32,27 +34,36 @@ double NowUs() {
     return static_cast<double>(now.QuadPart) * 1e6 / frequency;
 }
 
-// A memory DC holding a 32-bit top-down DIB section of the given size; freed with the object.
+// A 32-bit top-down DIB section of the given size, filled with a pattern, so that the stretch
+// has something to interpolate.
+HBITMAP MakePatternDib(HDC dc, int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (bits != nullptr) {
+        std::vector<DWORD> pattern(static_cast<std::size_t>(width) *
+                                   static_cast<std::size_t>(height));
+        for (std::size_t i = 0; i < pattern.size(); ++i) {
+            pattern[i] = (static_cast<DWORD>(i) * 2654435761U) & 0x00FFFFFFU;
+        }
+        std::memcpy(bits, pattern.data(), pattern.size() * sizeof(DWORD));
+    }
+    return bitmap;
+}
+
+// A memory DC holding such a DIB section; freed with the object.
 class DibDc {
 public:
-    DibDc(int width, int height) : dc_(CreateCompatibleDC(nullptr)) {
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
-        void* bits = nullptr;
-        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        old_ = SelectObject(dc_, bitmap_);
-        // A gradient, so that the stretch has something to interpolate.
-        auto* pixels = static_cast<DWORD*>(bits);
-        const auto count = static_cast<unsigned>(width * height);
-        for (unsigned i = 0; i < count; ++i) {
-            pixels[i] = (i * 2654435761U) & 0x00FFFFFFU;
-        }
-    }
+    DibDc(int width, int height)
+        : dc_(CreateCompatibleDC(nullptr)),
+          bitmap_(MakePatternDib(dc_, width, height)),
+          old_(SelectObject(dc_, bitmap_)) {}
     ~DibDc() {
         SelectObject(dc_, old_);
         DeleteObject(bitmap_);
@@ -66,17 +77,17 @@ public:
 
 private:
     HDC dc_;
-    HBITMAP bitmap_ = nullptr;
-    HGDIOBJ old_ = nullptr;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
 };
 
-double MedianStretchUs(int mode, int repeats) {
+double MedianStretchUs(int mode, long repeats) {
     const DibDc source(kSourceWidth, kHeight);
     const DibDc target(kTargetWidth, kHeight);
     SetStretchBltMode(target.Dc(), mode);
     SetBrushOrgEx(target.Dc(), 0, 0, nullptr);  // as HALFTONE mode asks
     std::vector<double> times;
-    for (int i = 0; i < repeats; ++i) {
+    for (long i = 0; i < repeats; ++i) {
         const double start = NowUs();
         StretchBlt(target.Dc(), 0, 0, kTargetWidth, kHeight, source.Dc(), 0, 0, kSourceWidth,
                    kHeight, SRCCOPY);
@@ -90,7 +101,15 @@ double MedianStretchUs(int mode, int repeats) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 50;
+    long repeats = 50;
+    if (argc > 1) {
+        char* end = nullptr;
+        repeats = std::strtol(argv[1], &end, 10);
+        if (end == argv[1] || *end != '\0' || repeats < 1 || repeats > 100000) {
+            std::cerr << "Usage: stretch_bench.exe [REPEATS]\n";
+            return 1;
+        }
+    }
     std::cout << std::fixed << std::setprecision(1);
     std::cout << "pointer_bits " << sizeof(void*) * 8 << '\n';
     std::cout << "halftone_us " << MedianStretchUs(HALFTONE, repeats) << '\n';
