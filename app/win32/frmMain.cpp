@@ -283,7 +283,7 @@ void frmMain::ApplyRange() {
         value_ = std::clamp(value_, min_, max_);
     }
     const BarUnits wanted{ToBarUnits(min_), ToBarUnits(max_), ToBarUnits(value_)};
-    // The control paints itself anew at every range change, even one that changes no pixel (the
+    // The control repaints itself after every range change, even one that changes no pixel (the
     // run's start: an empty bar given its range), and a themed bar is dear to paint under Wine.
     // With its redraw off it only takes the values. Not while a repaint of it is pending: Wine
     // drops that when redraw goes off.
