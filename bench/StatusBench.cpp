@@ -1,17 +1,20 @@
-// The fetch run inside one process, with frmMain and with a window that does nothing, alternately.
+// The fetch run inside one process, with frmMain, with the floor's window and with none, in turn.
 //
 // Usage: status_bench.exe ROUNDS HOST PORT USER PASSWORD MODULE QUERY ARCHIVE
 //
-// Each round runs GetVornArchiveImage over the real vorndmsclntlib.dll twice: once with the
-// program's own status window, shown, and once with a status window that does nothing; the
-// hand-off's question is answered No without a box. Then it times shows (status text, then
-// repaint) of a new text and of the text already shown. Prints "key value" lines: medians in
-// microseconds (of the runs, of the time inside frmMain's label, bar and repaint operations in
-// a run, of one show), the number of shows per run, and the ratio of the two runs.
+// Each round runs GetVornArchiveImage over the real vorndmsclntlib.dll three times: with the
+// program's own status window, with the floor's (bench/FloorWindow.h), both shown side by side,
+// and with a status window that does nothing; the hand-off's question is answered No without a
+// box. Then it times shows (status text, then repaint) of a new text and of the text already
+// shown. Prints "key value" lines: medians in microseconds (of the runs, of the time inside
+// frmMain's label, bar and repaint operations in a run, of the run's start up to its first
+// repaint, of one show), the number of shows per run, and the ratios of the runs.
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <string>
@@ -22,6 +25,7 @@
 #include "app/win32/frmMain.h"
 #include "archive/VornLibrary.h"
 #include "archive/win32/Win32VornModule.h"
+#include "bench/FloorWindow.h"
 #include "core/Platform.h"
 #include "fetch/FetchRun.h"
 
@@ -72,6 +76,8 @@ struct Spent {
     double textUs = 0.0;
     double barUs = 0.0;
     double repaintUs = 0.0;
+    // The run's start: from its first range change to the end of its first repaint.
+    double startUs = 0.0;
 };
 
 // Passes everything on to frmMain, adding up the time spent in its label, its bar and repaints.
@@ -83,7 +89,12 @@ public:
         window_.SetStatusText(sText);
         spent_.textUs += NowUs() - start;
     }
-    void SetProgressMin(float fMin) override { window_.SetProgressMin(fMin); }
+    void SetProgressMin(float fMin) override {
+        if (startedAt_ < 0.0) {
+            startedAt_ = NowUs();
+        }
+        window_.SetProgressMin(fMin);
+    }
     void SetProgressMax(float fMax) override { window_.SetProgressMax(fMax); }
     void SetProgressValue(float fValue) override {
         const double start = NowUs();
@@ -94,7 +105,11 @@ public:
     bool LetRepaint() override {
         const double start = NowUs();
         const bool closeAsked = window_.LetRepaint();
-        spent_.repaintUs += NowUs() - start;
+        const double end = NowUs();
+        spent_.repaintUs += end - start;
+        if (spent_.startUs == 0.0 && startedAt_ >= 0.0) {
+            spent_.startUs = end - startedAt_;
+        }
         return closeAsked;
     }
     [[nodiscard]] const Spent& Totals() const { return spent_; }
@@ -102,6 +117,7 @@ public:
 private:
     vorn::StatusWindow& window_;
     Spent spent_;
+    double startedAt_ = -1.0;
 };
 
 // Keeps the values the run reads back, and counts the shows.
@@ -170,35 +186,62 @@ int main(int argc, char** argv) {
     ShowWindow(form.Handle(), SW_SHOWNOACTIVATE);
     UpdateWindow(form.Handle());
     static_cast<void>(form.LetRepaint());
+    // The floor's window beside it, below, so that neither covers the other's paint.
+    vorn::bench::FloorWindow floorWindow;
+    if (!floorWindow.Create(DefWindowProcW, nullptr)) {
+        std::cerr << "status_bench: the floor's window could not be made\n";
+        return 1;
+    }
+    RECT place{};
+    GetWindowRect(form.Handle(), &place);
+    SetWindowPos(floorWindow.Handle(), nullptr, place.left, place.bottom + 8, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ShowWindow(floorWindow.Handle(), SW_SHOWNOACTIVATE);
+    UpdateWindow(floorWindow.Handle());
+    static_cast<void>(floorWindow.LetRepaint());
 
     std::vector<double> withWindow;
+    std::vector<double> withFloor;
     std::vector<double> withoutWindow;
     std::vector<double> labelTimes;  // inside frmMain's operations, per run
     std::vector<double> barTimes;
     std::vector<double> repaintTimes;
+    std::vector<double> startTimes;
     int shows = 0;
     for (int i = 0; i < rounds; ++i) {
         std::string report;
         NullWindow null;
         TimedWindow timed(form);
         const auto runWindow = [&] {
+            // The bar as the program's window starts, empty over 0 to 100, painted untimed.
+            form.SetProgressMin(0.0F);
+            form.SetProgressValue(0.0F);
+            form.SetProgressMax(100.0F);
+            static_cast<void>(form.LetRepaint());
             withWindow.push_back(
                 TimeUs([&] { report += vorn::GetVornArchiveImage(settings, timed, desktop); }));
             labelTimes.push_back(timed.Totals().textUs);
             barTimes.push_back(timed.Totals().barUs);
             repaintTimes.push_back(timed.Totals().repaintUs);
+            startTimes.push_back(timed.Totals().startUs);
+        };
+        const auto runFloor = [&] {
+            // The same, in an order that keeps its quiet range changes to the same pixels.
+            floorWindow.SetProgressMin(0.0F);
+            floorWindow.SetProgressValue(0.0F);
+            floorWindow.SetProgressMax(100.0F);
+            static_cast<void>(floorWindow.LetRepaint());
+            withFloor.push_back(TimeUs(
+                [&] { report += vorn::GetVornArchiveImage(settings, floorWindow, desktop); }));
         };
         const auto runNull = [&] {
             withoutWindow.push_back(
                 TimeUs([&] { report += vorn::GetVornArchiveImage(settings, null, desktop); }));
         };
-        // Taking turns at going first, so that neither always finds the files warm.
-        if (i % 2 == 0) {
-            runWindow();
-            runNull();
-        } else {
-            runNull();
-            runWindow();
+        // Taking turns at going first, so that none always finds the files warm.
+        const std::array<std::function<void()>, 3> runs{runWindow, runFloor, runNull};
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            runs.at((static_cast<std::size_t>(i) + k) % runs.size())();
         }
         shows = null.Texts();
         if (!report.empty() || form.Handle() == nullptr) {
@@ -206,9 +249,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (desktop.Messages() != 2 * rounds || desktop.Starts() != 0) {
+    if (desktop.Messages() != 3 * rounds || desktop.Starts() != 0) {
         // One question per run, and no notice: anything else means the downloads failed.
-        std::cerr << "status_bench: " << desktop.Messages() << " messages for " << 2 * rounds
+        std::cerr << "status_bench: " << desktop.Messages() << " messages for " << 3 * rounds
                   << " runs\n";
         return 1;
     }
@@ -229,14 +272,18 @@ int main(int argc, char** argv) {
     }
 
     const double runWith = Median(withWindow);
+    const double runFloor = Median(withFloor);
     const double runWithout = Median(withoutWindow);
     Print("run_with_window_us", runWith, 0);
+    Print("run_with_floor_us", runFloor, 0);
     Print("run_without_window_us", runWithout, 0);
     Print("run_ratio", runWith / runWithout, 3);
+    Print("run_floor_ratio", runWith / runFloor, 3);
     std::cout << "shows_per_run " << shows << "\n";
     Print("run_label_us", Median(labelTimes), 0);
     Print("run_bar_us", Median(barTimes), 0);
     Print("run_repaint_us", Median(repaintTimes), 0);
+    Print("run_start_us", Median(startTimes), 0);
     Print("show_new_text_us", Median(changed), 1);
     Print("show_same_text_us", Median(same), 1);
     return 0;

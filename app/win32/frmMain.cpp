@@ -48,6 +48,27 @@ int ToBarUnits(float value) {
     return static_cast<int>(std::lround(std::clamp(value, -kLimit, kLimit)));
 }
 
+// The range and position the bar control holds.
+struct BarUnits {
+    LRESULT low;
+    LRESULT high;
+    LRESULT pos;
+};
+
+BarUnits UnitsOf(HWND bar) {
+    return {SendMessageW(bar, PBM_GETRANGE, TRUE, 0), SendMessageW(bar, PBM_GETRANGE, FALSE, 0),
+            SendMessageW(bar, PBM_GETPOS, 0, 0)};
+}
+
+// Both empty or both full: the bar's pixels are its frame and no fill, or a whole fill, whatever
+// the range. Other shares are left to the control.
+bool SameFill(const BarUnits& a, const BarUnits& b) {
+    if (a.low >= a.high || b.low >= b.high) {
+        return false;
+    }
+    return (a.pos == a.low && b.pos == b.low) || (a.pos == a.high && b.pos == b.high);
+}
+
 // What the bar's properties answer to a value they cannot take.
 [[noreturn]] void ThrowInvalidPropertyValue() {
     throw RunError(kErrInvalidPropertyValue, "Invalid property value");
@@ -147,8 +168,12 @@ frmMain::~frmMain() {
 void frmMain::CreateControls() {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr): ids
-    label_ = CreateWindowExW(0, L"STATIC", L"lblDescription", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0,
-                             0, 0, hwnd_, reinterpret_cast<HMENU>(kLabelId), instance, nullptr);
+    // The label and the bar share the bar's top row (the layout's 8 + 17 > 24). The label is
+    // clipped by its siblings and the bar lies above it, so that row is always the bar's top
+    // border, whichever of the two paints last.
+    label_ = CreateWindowExW(0, L"STATIC", L"lblDescription",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | SS_LEFT, 0, 0, 0, 0, hwnd_,
+                             reinterpret_cast<HMENU>(kLabelId), instance, nullptr);
     if (label_ == nullptr) {
         ThrowLastError();
     }
@@ -157,6 +182,8 @@ void frmMain::CreateControls() {
     if (bar_ == nullptr) {
         ThrowLastError();
     }
+    // Above the label whatever place its creation gave it; the label stays the first child.
+    SetWindowPos(bar_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     // The platform's default GUI font; the bar has no text but takes the same font.
     const auto font = reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT));
     // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
@@ -255,9 +282,22 @@ void frmMain::ApplyRange() {
     if (min_ <= max_) {
         value_ = std::clamp(value_, min_, max_);
     }
-    SendMessageW(bar_, PBM_SETRANGE32, static_cast<WPARAM>(ToBarUnits(min_)),
-                 static_cast<LPARAM>(ToBarUnits(max_)));
-    SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(ToBarUnits(value_)), 0);
+    const BarUnits wanted{ToBarUnits(min_), ToBarUnits(max_), ToBarUnits(value_)};
+    // The control repaints itself after every range change, even one that changes no pixel (the
+    // run's start: an empty bar given its range), and a themed bar is dear to paint under Wine.
+    // With its redraw off it only takes the values. Not while a repaint of it is pending: Wine
+    // drops that when redraw goes off.
+    const bool quiet =
+        SameFill(UnitsOf(bar_), wanted) && GetUpdateRect(bar_, nullptr, FALSE) == FALSE;
+    if (quiet) {
+        SendMessageW(bar_, WM_SETREDRAW, FALSE, 0);
+    }
+    SendMessageW(bar_, PBM_SETRANGE32, static_cast<WPARAM>(wanted.low),
+                 static_cast<LPARAM>(wanted.high));
+    SendMessageW(bar_, PBM_SETPOS, static_cast<WPARAM>(wanted.pos), 0);
+    if (quiet) {
+        SendMessageW(bar_, WM_SETREDRAW, TRUE, 0);
+    }
 }
 
 bool frmMain::LetRepaint() {

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <optional>
@@ -314,6 +316,158 @@ TEST_F(FrmMain, LetRepaintHandlesWhatIsPendingKeepsTheQuitAndDoesNotWait) {
     const auto idle = std::chrono::steady_clock::now();
     form.LetRepaint();
     EXPECT_LT(std::chrono::steady_clock::now() - idle, std::chrono::milliseconds(500));
+}
+
+// The pixels of a child's rectangle as its parent's window shows them, one 32-bit value a pixel,
+// row by row: what is on the screen, whichever sibling painted it.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> values;
+    bool operator==(const Pixels&) const = default;
+};
+
+Pixels PixelsOf(HWND child) {
+    const RECT rect = ChildRect(child);
+    Pixels pixels{rect.right - rect.left, rect.bottom - rect.top, {}};
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = pixels.width;
+    info.bmiHeader.biHeight = -pixels.height;  // top-down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HWND parent = GetParent(child);
+    HDC window = GetDC(parent);
+    HDC memory = CreateCompatibleDC(window);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, pixels.width, pixels.height, window, rect.left, rect.top, SRCCOPY);
+    GdiFlush();
+    const auto* first = static_cast<const std::uint32_t*>(bits);
+    pixels.values.assign(first, first + static_cast<std::ptrdiff_t>(pixels.width) * pixels.height);
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(parent, window);
+    return pixels;
+}
+
+// The rows of two pictures of one size that differ, for the failure message.
+std::string DifferingRows(const Pixels& shown, const Pixels& own) {
+    std::string rows;
+    for (int y = 0; y < shown.height; ++y) {
+        const auto row = [y, &shown](const Pixels& p) {
+            return std::vector<std::uint32_t>(p.values.begin() + y * shown.width,
+                                              p.values.begin() + (y + 1) * shown.width);
+        };
+        if (row(shown) != row(own)) {
+            rows += " " + std::to_string(y);
+        }
+    }
+    return rows;
+}
+
+// The label (8, 8, 521 x 17 at 96 dpi) and the bar (8, 24, 521 x 17) share the bar's top row
+// (two rows at 144 dpi), as the layout gives them. Whatever painted last, the screen must show
+// the bar there as the bar alone draws itself: its top border, after a new text and after a new
+// position, each followed by the repaint that the run lets the window do.
+TEST_F(FrmMain, BarKeepsItsTopRowsAboveTheLabelAtEveryStep) {
+    frmMain form(Desktop(), "");
+    // Visible without activation: painting is due, the run does not start.
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    UpdateWindow(form.Handle());
+    static_cast<void>(form.LetRepaint());
+    HWND bar = form.BarHandle();
+    ASSERT_LT(ChildRect(form.LabelHandle()).bottom, ChildRect(bar).bottom);
+    ASSERT_GT(ChildRect(form.LabelHandle()).bottom, ChildRect(bar).top) << "no longer overlap";
+
+    struct Step {
+        const char* name;
+        const char* text;  // nullptr: the text is left as it is
+        float value;       // 0: the position is left as it is
+    };
+    form.SetProgressMin(1.0F);
+    form.SetProgressMax(7.0F);
+    for (const Step& step :
+         {Step{"the window as shown", nullptr, 0.0F},
+          Step{"a new text", "Opening connection...", 0.0F}, Step{"a new position", nullptr, 2.0F},
+          Step{"a new position, then a text", "Opening archive...", 3.0F},
+          Step{"a new text over a filled bar", "Closing connection...", 0.0F},
+          Step{"the last position", nullptr, 7.0F}}) {
+        SCOPED_TRACE(step.name);
+        if (step.value != 0.0F) {
+            form.SetProgressValue(step.value);
+        }
+        if (step.text != nullptr) {
+            form.SetStatusText(step.text);
+        }
+        static_cast<void>(form.LetRepaint());
+        const Pixels shown = PixelsOf(bar);
+        // The bar painted on its own, last: what it looks like when nothing paints over it.
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const Pixels own = PixelsOf(bar);
+        ASSERT_EQ(shown.values.size(), own.values.size());
+        EXPECT_TRUE(shown == own) << "rows of the bar not its own:" << DifferingRows(shown, own);
+        // Afterwards the label drawn last, as a window moved over it and away would leave it.
+        RedrawWindow(form.LabelHandle(), nullptr, nullptr,
+                     RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(PixelsOf(bar) == own)
+            << "rows of the bar not its own after the label repainted:"
+            << DifferingRows(PixelsOf(bar), own);
+    }
+}
+
+// A new range may be taken without a repaint only where it changes no pixel, and never at the
+// cost of a repaint already due. Each case leaves something else on the screen first where the
+// bar is (a fill the control no longer holds, or a smear over it), so a repaint that was skipped
+// shows.
+TEST_F(FrmMain, RangeChangesLeaveTheBarAsItDrawsItself) {
+    frmMain form(Desktop(), "");
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    UpdateWindow(form.Handle());
+    static_cast<void>(form.LetRepaint());
+    HWND bar = form.BarHandle();
+    const auto smearOverTheBar = [&] {
+        const RECT rect = ChildRect(bar);
+        HDC window = GetDC(form.Handle());
+        FillRect(window, &rect, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        ReleaseDC(form.Handle(), window);
+        InvalidateRect(bar, nullptr, TRUE);
+    };
+
+    struct Case {
+        const char* name;
+        float valueBefore;  // in 1 to 7, set and painted first
+        bool smear;         // a smear over the bar, its repaint pending, before the new range
+        float min;
+        float max;
+    };
+    for (const Case& c : {
+             Case{"the run's start: empty, a repaint pending", 1.0F, true, 1.0F, 7.0F},
+             Case{"empty stays empty", 1.0F, false, 1.0F, 70.0F},
+             Case{"full stays full, a repaint pending", 7.0F, true, 0.0F, 7.0F},
+             Case{"a share becomes another", 3.0F, false, 1.0F, 13.0F},
+             Case{"full becomes a share", 7.0F, false, 1.0F, 13.0F},
+             Case{"empty becomes a share", 1.0F, false, 0.0F, 7.0F},
+         }) {
+        SCOPED_TRACE(c.name);
+        form.SetProgressMin(1.0F);
+        form.SetProgressMax(7.0F);
+        form.SetProgressValue(c.valueBefore);
+        static_cast<void>(form.LetRepaint());
+        if (c.smear) {
+            smearOverTheBar();
+        }
+        form.SetProgressMin(c.min);
+        form.SetProgressMax(c.max);
+        static_cast<void>(form.LetRepaint());
+        const Pixels shown = PixelsOf(bar);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        const Pixels own = PixelsOf(bar);
+        EXPECT_TRUE(shown == own) << "rows of the bar not its own:" << DifferingRows(shown, own);
+    }
 }
 
 // Records, when a box comes up, what the window shows behind it, and tries to close and
