@@ -26,6 +26,7 @@
 #include "archive/VornLibrary.h"
 #include "archive/win32/Win32VornModule.h"
 #include "bench/FloorWindow.h"
+#include "bench/Microseconds.h"
 #include "core/Platform.h"
 #include "fetch/FetchRun.h"
 
@@ -60,16 +61,7 @@ private:
     int starts_ = 0;
 };
 
-double NowUs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1e6 / frequency;
-}
+using vorn::bench::NowUs;
 
 // Time spent inside frmMain's operations during one run.
 struct Spent {

@@ -17,22 +17,15 @@
 #include <iostream>
 #include <vector>
 
+#include "bench/Microseconds.h"
+
 namespace {
 
 constexpr int kSourceWidth = 51;
 constexpr int kTargetWidth = 519;
 constexpr int kHeight = 15;
 
-double NowUs() {
-    static const double frequency = [] {
-        LARGE_INTEGER f{};
-        QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    return static_cast<double>(now.QuadPart) * 1e6 / frequency;
-}
+using vorn::bench::NowUs;
 
 // A 32-bit top-down DIB section of the given size, filled with a pattern, so that the stretch
 // has something to interpolate.
