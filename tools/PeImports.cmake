@@ -1,4 +1,5 @@
-# The DLLs a PE imports (objdump -p's dump), and the rule that only Windows' own may be among them.
+# A PE's headers as objdump -p dumps them, the DLLs it imports, and the rule that only Windows' own
+# may be among them.
 
 # Windows' own DLLs; msvcrt.dll is the system's C runtime that MinGW builds on, advapi32.dll the
 # stack canary's random source. The client library is not among them: it is loaded at its first
@@ -21,4 +22,13 @@ function(vorn_pe_imports dump imported foreign)
   endforeach()
   set(${imported} "${all}" PARENT_SCOPE)
   set(${foreign} "${other}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to objdump -p's dump of EXE (OBJDUMP and EXE: the calling script's -D values).
+function(vorn_pe_dump out)
+  execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
+  endif()
+  set(${out} "${dump}" PARENT_SCOPE)
 endfunction()

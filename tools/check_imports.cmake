@@ -1,12 +1,8 @@
 # Checks that an executable imports only DLLs that every Windows carries, or exactly those named.
 cmake_minimum_required(VERSION 3.25)
 # Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> [-DEXACTLY=<a.dll>,<b.dll>...] -P check_imports.cmake
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
-endif()
-
 include(${CMAKE_CURRENT_LIST_DIR}/PeImports.cmake)
+vorn_pe_dump(dump)
 vorn_pe_imports("${dump}" imported foreign)
 if(NOT imported)
   message(FATAL_ERROR "${EXE}: no import table found in the objdump output")

@@ -6,11 +6,8 @@ cmake_minimum_required(VERSION 3.25)
 # executable is one built without that property, and the check passes only when exactly the rows
 # named fail (tests/win/pe.cmake builds one such executable per row; a second row is one the
 # first takes with it: the linker drops high-entropy VA from an image it cannot move).
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed: ${rc}")
-endif()
 include(${CMAKE_CURRENT_LIST_DIR}/PeImports.cmake)
+vorn_pe_dump(dump)
 
 if(dump MATCHES "file format pei-x86-64")
   set(wide ON)
