@@ -244,7 +244,7 @@ TEST(Win32Desktop, ReadIniStringReadsTheFileOnceForAllItsValues) {
 // short forms Wine never makes: one that still holds a blank (short names off for a part of the
 // path) and none at all (a short form the code page cannot carry).
 TEST(Win32Desktop, FolderForLibraryTakesOnlyAShortFormWithoutABlank) {
-    const std::string spaced = "C:\\Users\\Anne Marie\\AppData\\Local\\Temp";
+    const std::string spaced = R"(C:\Users\Anne Marie\AppData\Local\Temp)";
     const std::string pathForAnsi = "as PathForAnsi gives it";
     struct Row {
         const char* name;
@@ -255,9 +255,9 @@ TEST(Win32Desktop, FolderForLibraryTakesOnlyAShortFormWithoutABlank) {
     };
     const std::vector<Row> rows = {
         {"a spaced folder and a short form without a blank", spaced,
-         "C:\\Users\\ANNEMA~1\\AppData\\Local\\Temp", "C:\\Users\\ANNEMA~1\\AppData\\Local\\Temp",
+         R"(C:\Users\ANNEMA~1\AppData\Local\Temp)", R"(C:\Users\ANNEMA~1\AppData\Local\Temp)",
          true},
-        {"a short form that still holds a blank", spaced, "C:\\Users\\Anne Marie\\APPDAT~1",
+        {"a short form that still holds a blank", spaced, R"(C:\Users\Anne Marie\APPDAT~1)",
          pathForAnsi, true},
         {"no short form the code page carries", spaced, std::nullopt, pathForAnsi, true},
         {"a folder without a space: no short form asked", "C:\\Temp", "C:\\TEMP~1", pathForAnsi,
