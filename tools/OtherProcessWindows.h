@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-#include "core/win32/WindowSearch.h"
+#include "tools/WindowSearch.h"
 
 namespace vorn::test {
 

@@ -69,16 +69,23 @@ std::string Win32Desktop::ExecutableFolder() {
 }
 
 std::optional<std::string> Win32Desktop::FolderForLibrary(const std::string& sFolder) {
+    return win32::FolderForLibrary(
+        sFolder, [](const std::string& sPath) { return ShortPathForAnsi(sPath); }, PathForAnsi);
+}
+
+std::optional<std::string> FolderForLibrary(const std::string& sFolder,
+                                            const mdlRegistry::PathLookup& shortPathForAnsi,
+                                            const mdlRegistry::PathLookup& pathForAnsi) {
     // The viewer gets the file's path unquoted, so a space in the folder (a user name with a
     // space, under Windows 7 and later) would split it into arguments: the short form has none.
     // A short form that still holds one (short names off for part of the path) is no better.
     if (sFolder.find(' ') != std::string::npos) {
-        if (std::optional<std::string> shortForm = ShortPathForAnsi(sFolder);
+        if (std::optional<std::string> shortForm = shortPathForAnsi(sFolder);
             shortForm && shortForm->find(' ') == std::string::npos) {
             return shortForm;
         }
     }
-    return PathForAnsi(sFolder);
+    return pathForAnsi(sFolder);
 }
 
 std::string Win32Desktop::ReadIniString(const std::string& sSection, const std::string& sKey,

@@ -32,4 +32,11 @@ private:
     std::unique_ptr<mdlRegistry::IniFile> settingsFile_;
 };
 
+// The folder the library and the viewer get for sFolder, over the lookups it makes (seams for the
+// tests, where Wine cannot make every short form): its short form when it holds a space and the
+// short form holds none, else pathForAnsi's answer.
+std::optional<std::string> FolderForLibrary(const std::string& sFolder,
+                                            const mdlRegistry::PathLookup& shortPathForAnsi,
+                                            const mdlRegistry::PathLookup& pathForAnsi);
+
 }  // namespace vorn::win32

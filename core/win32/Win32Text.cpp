@@ -43,7 +43,8 @@ std::string FromWide(UINT codePage, std::wstring_view w) {
     return narrow;
 }
 
-// The short form of an existing path, or nothing when it has none (or does not exist).
+}  // namespace
+
 std::optional<std::wstring> ShortPathName(const std::wstring& path) {
     std::wstring shortPath(MAX_PATH, L'\0');
     for (;;) {
@@ -60,8 +61,6 @@ std::optional<std::wstring> ShortPathName(const std::wstring& path) {
         shortPath.resize(length);
     }
 }
-
-}  // namespace
 
 std::wstring Widen(std::string_view sUtf8) { return ToWide(CP_UTF8, sUtf8); }
 std::string Narrow(std::wstring_view sWide) { return FromWide(CP_UTF8, sWide); }
@@ -84,8 +83,9 @@ std::optional<std::string> PathForAnsi(const std::string& sPath) {
     return ShortPathForAnsi(sPath);
 }
 
-std::optional<std::string> ShortPathForAnsi(const std::string& sPath) {
-    const std::optional<std::wstring> shortPath = ShortPathName(Widen(sPath));
+std::optional<std::string> ShortPathForAnsi(const std::string& sPath,
+                                            const ShortNameLookup& shortName) {
+    const std::optional<std::wstring> shortPath = shortName(Widen(sPath));
     if (shortPath && CodePageCarries(CP_ACP, *shortPath)) {
         return Narrow(*shortPath);
     }

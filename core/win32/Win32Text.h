@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,9 +27,13 @@ std::string AnsiToUtf8(std::string_view sAnsi);
 // The path itself when the ANSI code page carries it exactly, else its short (8.3) form when
 // that exists and is carried exactly, else nothing: never a path that names another place.
 std::optional<std::string> PathForAnsi(const std::string& sPath);
-// The short (8.3) form of an existing path when it has one that the ANSI code page carries
-// exactly, else nothing.
-std::optional<std::string> ShortPathForAnsi(const std::string& sPath);
+// The short (8.3) form of an existing path (GetShortPathNameW), or nothing when it has none.
+std::optional<std::wstring> ShortPathName(const std::wstring& path);
+using ShortNameLookup = std::function<std::optional<std::wstring>(const std::wstring&)>;
+// The short form that shortName gives for the path when the ANSI code page carries it exactly,
+// else nothing. The lookup is a seam for the tests: Wine makes only some short forms.
+std::optional<std::string> ShortPathForAnsi(const std::string& sPath,
+                                            const ShortNameLookup& shortName = ShortPathName);
 
 // The system's description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD dwError);

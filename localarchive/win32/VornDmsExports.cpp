@@ -14,7 +14,7 @@
 #include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
-#include "core/win32/WindowSearch.h"
+#include "tools/WindowSearch.h"
 #include "localarchive/LocalArchive.h"
 
 namespace {

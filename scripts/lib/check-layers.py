@@ -5,7 +5,8 @@ core <- archive <- fetch <- app: a folder may include its own layer and those be
 win32/ folder serves the folder it sits in: only it (and the Win32 halves above it) may include
 win32 headers, so the portable core never reaches <windows.h> through a header of ours. The
 local archive library and the shared tools stand beside the layers and use only the ground
-floor (localarchive also the library's function list in archive/).
+floor (localarchive also the library's function list in archive/, and its Win32 half the window
+search it shares with the tools).
 
 Usage: check-layers.py [ROOT]   (default: the checkout this file is in)
 """
@@ -33,7 +34,8 @@ def allowed(source: str, header: str) -> bool:
         return dst in RANK and RANK[dst] <= RANK[src]
     if src == "localarchive":
         return dst in ("core", "localarchive") or header in (
-            "archive/VornFunctions.h", "archive/VornLibrary.h")
+            "archive/VornFunctions.h", "archive/VornLibrary.h") or (
+                src_win and header == "tools/WindowSearch.h")
     if src == "tools":
         return dst in ("core", "tools")
     return True  # tests, demo and bench may use anything

@@ -5,7 +5,7 @@ Files a build, a test run or an interpreter writes have come into commits unnoti
 byte-code cache, the icon the release test exports from the MSI's Icon table), and a merge
 brought one back after it was removed. Once committed, such a file shadows nothing and is
 rebuilt anyway, but it goes stale and hides what the build really makes. The program's icon is
-drawn at build time (scripts/lib/make-icon.py), so no icon is a source here; the pictures in
+drawn at build time (app/win32/make-icon.py), so no icon is a source here; the pictures in
 docs/pictures are sources (the guide shows and the packages ship them) and stay allowed.
 """
 import pathlib

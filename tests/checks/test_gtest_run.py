@@ -46,6 +46,10 @@ CASES = [
     # One argument each: a CMake list would split the first and join the next two.
     ("arguments holding ; and [ reach the program whole", FULL, 0,
      ["--gtest_filter=A.*;B", "x[y", "z", "]=]", ""], None),
+    # CMake would unescape the first and expand the second anywhere but in a bracket argument;
+    # the last closes both of the two shortest brackets.
+    ("arguments holding \\, \" and ${x} reach the program whole", FULL, 0,
+     ["C:\\Temp\\a\\", 'say "hi"', "${x}", "$ENV{PATH}", "a]=]b]==]c"], None),
 ]
 
 

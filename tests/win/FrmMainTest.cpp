@@ -470,6 +470,47 @@ TEST_F(FrmMain, RangeChangesLeaveTheBarAsItDrawsItself) {
     }
 }
 
+// Which range changes the window takes with the bar's redraw off: only those from an empty bar
+// to an empty one or a full bar to a full one, read from the control's own range (a range of
+// one value has no fill to keep). Afterwards the bar is visible and draws the next step.
+TEST_F(FrmMain, RangeChangesAreQuietOnlyBetweenEmptyOrFullBars) {
+    frmMain form(Desktop(), "");
+    ShowWindow(form.Handle(), SW_SHOWNA);
+    UpdateWindow(form.Handle());
+    HWND bar = form.BarHandle();
+    struct Case {
+        const char* name;
+        float minBefore, maxBefore, valueBefore;
+        float min, max;
+        bool quiet;
+    };
+    for (const Case& c : {
+             Case{"empty stays empty", 1.0F, 7.0F, 1.0F, 1.0F, 70.0F, true},
+             Case{"full stays full", 1.0F, 7.0F, 7.0F, 0.0F, 7.0F, true},
+             Case{"empty becomes a share", 1.0F, 7.0F, 1.0F, 0.0F, 7.0F, false},
+             Case{"a share becomes another", 1.0F, 7.0F, 3.0F, 1.0F, 13.0F, false},
+             Case{"a range of one value opens", 1.0F, 1.0F, 1.0F, 1.0F, 7.0F, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        form.SetProgressMin(c.minBefore);
+        form.SetProgressMax(c.maxBefore);
+        form.SetProgressValue(c.valueBefore);
+        static_cast<void>(form.LetRepaint());
+        ASSERT_EQ(GetUpdateRect(bar, nullptr, FALSE), FALSE);
+        form.SetProgressMin(c.min);
+        form.SetProgressMax(c.max);
+        EXPECT_EQ(GetUpdateRect(bar, nullptr, FALSE) == FALSE, c.quiet);
+        EXPECT_NE(IsWindowVisible(bar), FALSE);
+        static_cast<void>(form.LetRepaint());
+        // The next step is drawn: what the screen shows is what the bar draws of itself.
+        form.SetProgressValue((c.min + c.max) / 2.0F);
+        static_cast<void>(form.LetRepaint());
+        const Pixels shown = PixelsOf(bar);
+        RedrawWindow(bar, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        EXPECT_TRUE(shown == PixelsOf(bar)) << "the step after the range change not drawn";
+    }
+}
+
 // Records, when a box comes up, what the window shows behind it, and tries to close and
 // re-activate the window from inside the run.
 class BoxWatchingDesktop : public FakeDesktop {

@@ -240,6 +240,45 @@ TEST(Win32Desktop, ReadIniStringReadsTheFileOnceForAllItsValues) {
     EXPECT_EQ(desktop.ReadIniString("GENERAL", "Port", Narrow(other.wstring()), ""), "9");
 }
 
+// The choice between the folder's short form and pathForAnsi's answer, over lookups that give the
+// short forms Wine never makes: one that still holds a blank (short names off for a part of the
+// path) and none at all (a short form the code page cannot carry).
+TEST(Win32Desktop, FolderForLibraryTakesOnlyAShortFormWithoutABlank) {
+    const std::string spaced = R"(C:\Users\Anne Marie\AppData\Local\Temp)";
+    const std::string pathForAnsi = "as PathForAnsi gives it";
+    struct Row {
+        const char* name;
+        std::string folder;
+        std::optional<std::string> shortForm;
+        std::optional<std::string> expected;
+        bool shortAsked;
+    };
+    const std::vector<Row> rows = {
+        {"a spaced folder and a short form without a blank", spaced,
+         R"(C:\Users\ANNEMA~1\AppData\Local\Temp)", R"(C:\Users\ANNEMA~1\AppData\Local\Temp)",
+         true},
+        {"a short form that still holds a blank", spaced, R"(C:\Users\Anne Marie\APPDAT~1)",
+         pathForAnsi, true},
+        {"no short form the code page carries", spaced, std::nullopt, pathForAnsi, true},
+        {"a folder without a space: no short form asked", "C:\\Temp", "C:\\TEMP~1", pathForAnsi,
+         false},
+    };
+    for (const Row& row : rows) {
+        bool shortAsked = false;
+        const auto shortForm = [&](const std::string& sPath) {
+            shortAsked = true;
+            EXPECT_EQ(sPath, row.folder) << row.name;
+            return row.shortForm;
+        };
+        const auto whole = [&](const std::string& sPath) -> std::optional<std::string> {
+            EXPECT_EQ(sPath, row.folder) << row.name;
+            return pathForAnsi;
+        };
+        EXPECT_EQ(FolderForLibrary(row.folder, shortForm, whole), row.expected) << row.name;
+        EXPECT_EQ(shortAsked, row.shortAsked) << row.name;
+    }
+}
+
 // The folder given to the library and the viewer: as it is when the ANSI code page (1252 here)
 // carries it and it holds no space, existing or not; else by its short form, which names the
 // same folder and holds no space; a folder with a space but without a short form (here: because

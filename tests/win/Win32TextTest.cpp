@@ -191,6 +191,34 @@ TEST(Win32Text, NoCharacterOfTheBmpBecomesALookAlikeInTheSystemCodePage) {
     std::cout << "system code page " << GetACP() << ": " << exact << " characters come through\n";
 }
 
+// A short form is only worth giving when the code page carries it: Windows makes short forms
+// from the long name's characters, which Wine's only ASCII short forms never show.
+TEST(Win32Text, ShortPathForAnsiGivesOnlyAShortFormTheCodePageCarries) {
+    const SystemCodePage* page = ThisSystemCodePage();
+    ASSERT_NE(page, nullptr) << "no table for code page " << GetACP();
+    const std::string carried = std::string("C:\\DOCUME~1\\") + page->carriedUtf8;
+    struct Row {
+        const char* name;
+        std::optional<std::wstring> shortForm;
+        std::optional<std::string> expected;
+    };
+    const std::vector<Row> rows = {
+        {"no short form", std::nullopt, std::nullopt},
+        {"an ASCII short form", L"C:\\PROGRA~1\\VORN", "C:\\PROGRA~1\\VORN"},
+        {"one in the code page's script", Widen(carried), carried},
+        {"one holding a Thai letter, in no code page tested", L"C:\\\u0E01~1", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        std::wstring asked;
+        const auto lookup = [&](const std::wstring& path) {
+            asked = path;
+            return row.shortForm;
+        };
+        EXPECT_EQ(ShortPathForAnsi("C:\\long name \xC3\xA9", lookup), row.expected) << row.name;
+        EXPECT_EQ(asked, L"C:\\long name \u00E9") << row.name;
+    }
+}
+
 TEST(Win32Text, SystemErrorTextHasNoTrailingLineBreak) {
     const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
     ASSERT_FALSE(text.empty());
