@@ -19,6 +19,22 @@ self_test=""
 [ "${1:-}" != --self-test ] || { self_test=1 root="$PWD/build/release-self-test"; }
 rm -rf "$root"
 
+# unpacked_apart DIR ZIP...: the ZIPs unpacked into one folder DIR, as a user unpacks both into
+# Downloads, leave no developer file beside a program: the stand-in vorndmsclntlib.dll there
+# would be the library the program loads first.
+unpacked_apart() {
+  local folder="$1" program programs=0
+  shift
+  mkdir -p "$folder"
+  for zip in "$@"; do unzip -q -o "$zip" -d "$folder"; done
+  while read -r program; do
+    programs=$((programs + 1))
+    [ ! -e "$(dirname "$program")/vorndmsclntlib.dll" ] ||
+      fail "unpacked together, the ZIPs put vorndmsclntlib.dll beside ${program#"$folder/"}"
+  done < <(find "$folder" -name VornDocumentFetcher.exe)
+  [ "$programs" -gt 0 ] || fail "no ZIP holds VornDocumentFetcher.exe"
+}
+
 # signed_release: the signed packages in $packages, every signature verified.
 signed_release() {
   mkdir -p "$root/cert"
@@ -63,10 +79,8 @@ signed_release() {
     echo "  signed    $2"
   }
   echo "== signatures"
-  mkdir -p "$root/unpacked"
-  for zip in "$packages"/*.zip; do
-    unzip -q -o "$zip" -d "$root/unpacked/$(basename "$zip" .zip)"
-  done
+  unpacked_apart "$root/unpacked" "$packages"/*.zip
+  echo "  apart     the ZIPs unpacked into one folder: no developer file beside a program"
   while read -r binary; do
     verify "$binary" "${binary#"$root/unpacked/"}"
   done < <(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | sort)
@@ -77,7 +91,7 @@ signed_release() {
   pictures=()
   for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
   for zip in "$packages"/VornDocumentFetcher-[0-9]*.zip; do
-    unpacked="$root/unpacked/$(basename "$zip" .zip)/$(basename "$zip" .zip)"
+    unpacked="$root/unpacked/$(basename "$zip" .zip)"
     [ -f "$unpacked/user-guide.md" ] || fail "$(basename "$zip"): no user guide"
     for picture in "${pictures[@]}"; do
       cmp -s "docs/pictures/$picture" "$unpacked/pictures/$picture" ||
@@ -527,7 +541,23 @@ self_test_cycle() {
   rm -f "$work"/*.log
 }
 
+# The self-test of the ZIPs: a developer ZIP with the user ZIP's root folder (what CPack's one
+# top-level folder for every component gave).
+self_test_zips() {
+  local user developer
+  user="$(echo "$packages"/VornDocumentFetcher-[0-9]*-i686.zip)"
+  developer="$(echo "$packages"/VornDocumentFetcher-developer-*-i686.zip)"
+  rm -rf "$root/same-root" && mkdir -p "$root/same-root"
+  unzip -q "$developer" -d "$root/same-root"
+  mv "$root/same-root/$(basename "$developer" .zip)" "$root/same-root/$(basename "$user" .zip)"
+  (cd "$root/same-root" && zip -q -r developer.zip "$(basename "$user" .zip)")
+  planted "a developer ZIP unpacking into the user ZIP's folder" "put vorndmsclntlib.dll beside" \
+    unpacked_apart "$root/same-root/unpacked" "$user" "$root/same-root/developer.zip"
+}
+
 if [ -n "$self_test" ]; then
+  echo "== ZIPs"
+  self_test_zips
   self_test_cycle
 else
   cycle i686 "Program Files (x86)"
