@@ -423,6 +423,55 @@ uninstall() {
   [ -z "$(value "$product_key" InstallDir)" ] || fail "InstallDir left after uninstall"
 }
 
+# guide_batch WORDS: the deployment guide's ($guide) indented batch file that holds WORDS, as
+# Windows lines.
+guide="docs/deployment.md"
+guide_batch() {
+  awk -v words="$1" '
+    /^ *@echo off$/ { indent = index($0, "@"); block = ""; inside = 1 }
+    inside && /^$/ { inside = 0; if (index(block, words)) { printf "%s", block; found = 1; exit } }
+    inside { block = block substr($0, indent) "\r\n" }
+    END { exit !found }' "$guide"
+}
+# in_folder FOLDER BATCH: runs BATCH with Wine's cmd in FOLDER; prints its output, then its exit
+# status on a line of its own.
+in_folder() {
+  local status=0 output
+  output="$(cd "$1" && wine cmd /c "$(vorn_windows_path "$2")" </dev/null 2>/dev/null)" || status=$?
+  printf '%s\n%s\n' "$(tr -d '\r' <<<"$output")" "$status"
+}
+
+guide_batches() {
+  # The guide's settings-file lock and leftover removal, as written (icacls echoed: Wine's does
+  # nothing), run from a folder that holds files of the names they touch, as System32 may under
+  # SYSTEM: with the product installed they act on its folder, and once it is removed, found
+  # nowhere, they touch nothing.
+  local here="$work/current-folder" output
+  mkdir -p "$here"
+  touch "$here/VornDocumentFetcher.ini" "$here/vorndmsclntlib.dll"
+  guide_batch "icacls" | sed 's/^icacls /echo icacls /' >"$work/lock.bat"
+  guide_batch "msiexec /x" | sed "s/{ProductCode}/$(product_code "$current")/" >"$work/remove.bat"
+  expect "$(msiexec "$work/batches-install.log" /i "$(vorn_windows_path "$current")" "${placement[@]}")" 0 \
+    "the install"
+  touch "$dir/vorndmsclntlib.dll"
+  output="$(in_folder "$here" "$work/lock.bat")"
+  grep -qF "icacls \"${windows_dir}VornDocumentFetcher.ini\" /inheritance:r" <<<"$output" ||
+    fail "the lock batch: $output"
+  output="$(in_folder "$here" "$work/remove.bat")"
+  [ "$(tail -n 1 <<<"$output")" = 0 ] || fail "the removal batch ended: $output"
+  [ -z "$(registered "$name")" ] || fail "the removal batch left the product installed"
+  [ ! -e "$dir" ] || fail "the removal batch left $(find "$dir" | tr '\n' ' ')"
+  # Nothing registered now.
+  output="$(in_folder "$here" "$work/lock.bat")$(in_folder "$here" "$work/remove.bat")"
+  for file in VornDocumentFetcher.ini vorndmsclntlib.dll; do
+    [ -f "$here/$file" ] ||
+      fail "with nothing installed, the batches deleted the current folder's files: $output"
+  done
+  ! grep -q '^icacls ' <<<"$output" || fail "with nothing installed, the lock batch ran: $output"
+  [ "$(grep -c 'is not found through InstallDir' <<<"$output")" = 2 ] ||
+    fail "with nothing installed, the batches ended: $output"
+}
+
 upgrade_to_given_folder() {
   # An upgrade given INSTALLDIR goes there, not back into the installed version's folder.
   local moved="$WINEPREFIX/drive_c/Moved/VornDocumentFetcher"
@@ -473,6 +522,7 @@ cycle() {
   step "$processor: downgrade to $lower refused" downgrade_refused
   step "$processor: uninstall leaves only the settings file" uninstall
   [ "$processor" != i686 ] || step "$processor: an upgrade given INSTALLDIR goes there" upgrade_to_given_folder
+  step "$processor: the guide's lock and removal batches act on the installed folder only" guide_batches
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log
 }
@@ -538,6 +588,12 @@ self_test_cycle() {
   cp "$ini" "$work/settings.before"
   planted "a repair given INSTALLDIR that moves the program" "the repair put into C:\\Elsewhere" \
     repair_given_folder
+  removed "$current"
+
+  # The guide's batches without their checks of the folder found.
+  guide="$work/deployment.md"
+  sed '/goto none$/d' docs/deployment.md >"$guide"
+  planted "the guide's batches run without a folder" "deleted the current folder's files" guide_batches
   rm -f "$work"/*.log
 }
 
