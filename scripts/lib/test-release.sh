@@ -19,6 +19,22 @@ self_test=""
 [ "${1:-}" != --self-test ] || { self_test=1 root="$PWD/build/release-self-test"; }
 rm -rf "$root"
 
+# unpacked_apart DIR ZIP...: the ZIPs unpacked into one folder DIR, as a user unpacks both into
+# Downloads, leave no developer file beside a program: the stand-in vorndmsclntlib.dll there
+# would be the library the program loads first.
+unpacked_apart() {
+  local folder="$1" program programs=0
+  shift
+  mkdir -p "$folder"
+  for zip in "$@"; do unzip -q -o "$zip" -d "$folder"; done
+  while read -r program; do
+    programs=$((programs + 1))
+    [ ! -e "$(dirname "$program")/vorndmsclntlib.dll" ] ||
+      fail "unpacked together, the ZIPs put vorndmsclntlib.dll beside ${program#"$folder/"}"
+  done < <(find "$folder" -name VornDocumentFetcher.exe)
+  [ "$programs" -gt 0 ] || fail "no ZIP holds VornDocumentFetcher.exe"
+}
+
 # signed_release: the signed packages in $packages, every signature verified.
 signed_release() {
   mkdir -p "$root/cert"
@@ -63,10 +79,8 @@ signed_release() {
     echo "  signed    $2"
   }
   echo "== signatures"
-  mkdir -p "$root/unpacked"
-  for zip in "$packages"/*.zip; do
-    unzip -q -o "$zip" -d "$root/unpacked/$(basename "$zip" .zip)"
-  done
+  unpacked_apart "$root/unpacked" "$packages"/*.zip
+  echo "  apart     the ZIPs unpacked into one folder: no developer file beside a program"
   while read -r binary; do
     verify "$binary" "${binary#"$root/unpacked/"}"
   done < <(find "$root/unpacked" \( -name '*.exe' -o -name '*.dll' \) | sort)
@@ -77,7 +91,7 @@ signed_release() {
   pictures=()
   for picture in docs/pictures/*.png; do pictures+=("$(basename "$picture")"); done
   for zip in "$packages"/VornDocumentFetcher-[0-9]*.zip; do
-    unpacked="$root/unpacked/$(basename "$zip" .zip)/$(basename "$zip" .zip)"
+    unpacked="$root/unpacked/$(basename "$zip" .zip)"
     [ -f "$unpacked/user-guide.md" ] || fail "$(basename "$zip"): no user guide"
     for picture in "${pictures[@]}"; do
       cmp -s "docs/pictures/$picture" "$unpacked/pictures/$picture" ||
@@ -409,6 +423,55 @@ uninstall() {
   [ -z "$(value "$product_key" InstallDir)" ] || fail "InstallDir left after uninstall"
 }
 
+# guide_batch WORDS: the deployment guide's ($guide) indented batch file that holds WORDS, as
+# Windows lines.
+guide="docs/deployment.md"
+guide_batch() {
+  awk -v words="$1" '
+    /^ *@echo off$/ { indent = index($0, "@"); block = ""; inside = 1 }
+    inside && /^$/ { inside = 0; if (index(block, words)) { printf "%s", block; found = 1; exit } }
+    inside { block = block substr($0, indent) "\r\n" }
+    END { exit !found }' "$guide"
+}
+# in_folder FOLDER BATCH: runs BATCH with Wine's cmd in FOLDER; prints its output, then its exit
+# status on a line of its own.
+in_folder() {
+  local status=0 output
+  output="$(cd "$1" && wine cmd /c "$(vorn_windows_path "$2")" </dev/null 2>/dev/null)" || status=$?
+  printf '%s\n%s\n' "$(tr -d '\r' <<<"$output")" "$status"
+}
+
+guide_batches() {
+  # The guide's settings-file lock and leftover removal, as written (icacls echoed: Wine's does
+  # nothing), run from a folder that holds files of the names they touch, as System32 may under
+  # SYSTEM: with the product installed they act on its folder, and once it is removed, found
+  # nowhere, they touch nothing.
+  local here="$work/current-folder" output
+  mkdir -p "$here"
+  touch "$here/VornDocumentFetcher.ini" "$here/vorndmsclntlib.dll"
+  guide_batch "icacls" | sed 's/^icacls /echo icacls /' >"$work/lock.bat"
+  guide_batch "msiexec /x" | sed "s/{ProductCode}/$(product_code "$current")/" >"$work/remove.bat"
+  expect "$(msiexec "$work/batches-install.log" /i "$(vorn_windows_path "$current")" "${placement[@]}")" 0 \
+    "the install"
+  touch "$dir/vorndmsclntlib.dll"
+  output="$(in_folder "$here" "$work/lock.bat")"
+  grep -qF "icacls \"${windows_dir}VornDocumentFetcher.ini\" /inheritance:r" <<<"$output" ||
+    fail "the lock batch: $output"
+  output="$(in_folder "$here" "$work/remove.bat")"
+  [ "$(tail -n 1 <<<"$output")" = 0 ] || fail "the removal batch ended: $output"
+  [ -z "$(registered "$name")" ] || fail "the removal batch left the product installed"
+  [ ! -e "$dir" ] || fail "the removal batch left $(find "$dir" | tr '\n' ' ')"
+  # Nothing registered now.
+  output="$(in_folder "$here" "$work/lock.bat")$(in_folder "$here" "$work/remove.bat")"
+  for file in VornDocumentFetcher.ini vorndmsclntlib.dll; do
+    [ -f "$here/$file" ] ||
+      fail "with nothing installed, the batches deleted the current folder's files: $output"
+  done
+  ! grep -q '^icacls ' <<<"$output" || fail "with nothing installed, the lock batch ran: $output"
+  [ "$(grep -c 'is not found through InstallDir' <<<"$output")" = 2 ] ||
+    fail "with nothing installed, the batches ended: $output"
+}
+
 upgrade_to_given_folder() {
   # An upgrade given INSTALLDIR goes there, not back into the installed version's folder.
   local moved="$WINEPREFIX/drive_c/Moved/VornDocumentFetcher"
@@ -459,6 +522,7 @@ cycle() {
   step "$processor: downgrade to $lower refused" downgrade_refused
   step "$processor: uninstall leaves only the settings file" uninstall
   [ "$processor" != i686 ] || step "$processor: an upgrade given INSTALLDIR goes there" upgrade_to_given_folder
+  step "$processor: the guide's lock and removal batches act on the installed folder only" guide_batches
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log
 }
@@ -524,10 +588,32 @@ self_test_cycle() {
   cp "$ini" "$work/settings.before"
   planted "a repair given INSTALLDIR that moves the program" "the repair put into C:\\Elsewhere" \
     repair_given_folder
+  removed "$current"
+
+  # The guide's batches without their checks of the folder found.
+  guide="$work/deployment.md"
+  sed '/goto none$/d' docs/deployment.md >"$guide"
+  planted "the guide's batches run without a folder" "deleted the current folder's files" guide_batches
   rm -f "$work"/*.log
 }
 
+# The self-test of the ZIPs: a developer ZIP with the user ZIP's root folder (what CPack's one
+# top-level folder for every component gave).
+self_test_zips() {
+  local user developer
+  user="$(echo "$packages"/VornDocumentFetcher-[0-9]*-i686.zip)"
+  developer="$(echo "$packages"/VornDocumentFetcher-developer-*-i686.zip)"
+  rm -rf "$root/same-root" && mkdir -p "$root/same-root"
+  unzip -q "$developer" -d "$root/same-root"
+  mv "$root/same-root/$(basename "$developer" .zip)" "$root/same-root/$(basename "$user" .zip)"
+  (cd "$root/same-root" && zip -q -r developer.zip "$(basename "$user" .zip)")
+  planted "a developer ZIP unpacking into the user ZIP's folder" "put vorndmsclntlib.dll beside" \
+    unpacked_apart "$root/same-root/unpacked" "$user" "$root/same-root/developer.zip"
+}
+
 if [ -n "$self_test" ]; then
+  echo "== ZIPs"
+  self_test_zips
   self_test_cycle
 else
   cycle i686 "Program Files (x86)"

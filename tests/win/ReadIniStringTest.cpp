@@ -171,8 +171,8 @@ TEST_F(ReadIniStringTest, AnsiFileContentAndPathsCrossAsUtf8) {
               "faut");
 }
 
-// The reader takes one surrounding pair of double quotes off a value, and only that pair; the
-// sample settings file and the user guide say so.
+// The reader takes one surrounding pair of quotes, double or single, off a value, and only that
+// pair; the sample settings file and the user guide say so.
 TEST_F(ReadIniStringTest, OneSurroundingPairOfQuotesIsTakenOff) {
     struct Row {
         const char* line;
@@ -180,6 +180,8 @@ TEST_F(ReadIniStringTest, OneSurroundingPairOfQuotesIsTakenOff) {
     };
     const std::vector<Row> rows = {
         {R"("C:\Program Files\v.exe")", R"(C:\Program Files\v.exe)"},
+        {R"('C:\Program Files\v.exe')", R"(C:\Program Files\v.exe)"},
+        {R"("mixed')", R"("mixed')"},
         {R"(""twice"")", R"("twice")"},
         {R"("unclosed)", R"("unclosed)"},
         {R"(in"side")", R"(in"side")"},
