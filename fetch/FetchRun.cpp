@@ -109,7 +109,7 @@ public:
             ShowLastError(archive);
         }
         if (!stopped_) {
-            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_, window_);
         }
     }
 
@@ -126,8 +126,15 @@ private:
         }
     }
 
-    void ShowLastError(clsVornArchive& archive) {
-        ShowCritical(desktop_, archive.GetLastErrorMessage());
+    void ShowLastError(clsVornArchive& archive) { ShowBox(archive.GetLastErrorMessage()); }
+
+    // A close asked while the box was up (to the window or to the box) stops the run as one
+    // seen at a repaint does: the box's OK may be the close itself.
+    void ShowBox(const std::string& sPrompt) {
+        ShowCritical(desktop_, sPrompt);
+        if (window_.CloseAsked()) {
+            stopped_ = true;
+        }
     }
 
     void RunConnected(clsVornArchive& archive) {
@@ -248,7 +255,7 @@ private:
             const std::string temp = desktop_.Environment("TEMP").value_or(std::string{});
             downloadFolder_ = temp.empty() ? std::optional(temp) : desktop_.FolderForLibrary(temp);
             if (!downloadFolder_) {
-                ShowCritical(desktop_, kTempFolderUnfit);
+                ShowBox(kTempFolderUnfit);
             }
         }
         return downloadFolder_;
