@@ -59,9 +59,10 @@ public:
     // Known from its event on, as the real window learns of a close while a box is up.
     [[nodiscard]] bool CloseAsked() const override {
         return closeAsked ||
-               (!closeAfter.empty() &&
-                std::any_of(timeline_.events.begin(), timeline_.events.end(),
-                            [this](const std::string& event) { return event.starts_with(closeAfter); }));
+               (!closeAfter.empty() && std::any_of(timeline_.events.begin(), timeline_.events.end(),
+                                                   [this](const std::string& event) {
+                                                       return event.starts_with(closeAfter);
+                                                   }));
     }
 
     // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the

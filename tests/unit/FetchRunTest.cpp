@@ -336,9 +336,8 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
          "message:",
          {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
          7,
-         Join(Join(kUpToArchive, search), {"OpenDoc", "ListDocData", "GetNextLine2",
-                                           "GetNextLine2", "GetNextLine2", "CloseDoc",
-                                           "CloseArchiv", "Stop"}),
+         Join(Join(kUpToArchive, search), {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
+                                           "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
          [](Harness& h) { h.desktop.libraryFolders["C:\\Temp"] = std::nullopt; },
          {Critical(kTempFolderUnfit)}},
         // Windows keeps a Yes/No box up through a close: the Yes pressed after it is no Yes.

@@ -576,11 +576,11 @@ TEST_F(FrmMain, CloseIsRememberedWheneverItComesAndTheWindowStays) {
         WPARAM wParam;
         bool posted;  // handled by the next repaint; else sent, handled at once
     };
-    for (const Case& c : {Case{"WM_CLOSE at a repaint", WM_CLOSE, 0, true},
-                          Case{"WM_CLOSE outside a repaint", WM_CLOSE, 0, false},
-                          Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE, true},
-                          Case{"close from the system menu, outside a repaint", WM_SYSCOMMAND,
-                               SC_CLOSE, false}}) {
+    for (const Case& c :
+         {Case{"WM_CLOSE at a repaint", WM_CLOSE, 0, true},
+          Case{"WM_CLOSE outside a repaint", WM_CLOSE, 0, false},
+          Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE, true},
+          Case{"close from the system menu, outside a repaint", WM_SYSCOMMAND, SC_CLOSE, false}}) {
         SCOPED_TRACE(c.name);
         // Left hidden: the run does not start, and the window goes quickly.
         frmMain form(Desktop(), "");
@@ -627,7 +627,9 @@ TEST_F(FrmMain, RunStoppedByACloseUnloadsTheWindowWithErrorCancelled) {
 class BoxCloser {
 public:
     BoxCloser(UINT message, WPARAM wParam, bool post)
-        : message_(message), wParam_(wParam), post_(post),
+        : message_(message),
+          wParam_(wParam),
+          post_(post),
           thread_(CreateThread(nullptr, 0, &BoxCloser::Run, this, 0, nullptr)) {}
     BoxCloser(const BoxCloser&) = delete;
     BoxCloser& operator=(const BoxCloser&) = delete;
