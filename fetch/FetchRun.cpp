@@ -108,6 +108,9 @@ public:
         } else {
             ShowLastError(archive);
         }
+        // A close that came during the last library call, after the last repaint, is seen
+        // before anything is shown or started.
+        Repaint();
         if (!stopped_) {
             HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_, window_);
         }

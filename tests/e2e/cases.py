@@ -322,6 +322,12 @@ GetNextLine2*2 OD 5
 GetDataFile OD 5
 CloseDoc CD 5
 """ + CLOSED_AFTER_SEARCH, files=dict([F21]), exit_code=CANCELLED),
+    # The last library call blocks and the close waits behind it: still no viewer for the one
+    # file, though no status text follows to repaint.
+    Case("closed while the connection closes", ARGS + "1001=A12,25=hiver", [],
+         library_ini={"vorndmsStop.DelayMs": "2500"}, launch=["--close-when-busy", STATUS["CC"]],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21]),
+         exit_code=CANCELLED),
     # A close under a box is kept, to the window (taskkill posts one to it) or to the box itself
     # (taskkill posts one there too): once the box has gone the run stops, with ERROR_CANCELLED.
     # Under the question it is no Yes, even with Yes pressed after it (Windows keeps the box up).

@@ -301,6 +301,11 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
          {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
          7,
          all},
+        {"during the disconnect: no question, no viewer",
+         "lib:Stop",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         7,
+         all},
         // Under a box, whatever its answer (OK is what Windows makes of a close to an OK box):
         // the close counts once the box has gone.
         {"under a failed connection's box: no box follows",
