@@ -37,6 +37,8 @@ public:
     void SetProgressValue(float fValue) override;
     [[nodiscard]] float ProgressValue() const override { return value_; }
     bool LetRepaint() override;
+    // The floor's window is never asked to close.
+    [[nodiscard]] bool CloseAsked() const override { return false; }
 
 private:
     void SetRange();

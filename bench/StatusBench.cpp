@@ -104,6 +104,7 @@ public:
         }
         return closeAsked;
     }
+    [[nodiscard]] bool CloseAsked() const override { return window_.CloseAsked(); }
     [[nodiscard]] const Spent& Totals() const { return spent_; }
 
 private:
@@ -121,6 +122,7 @@ public:
     void SetProgressValue(float fValue) override { value_ = std::clamp(fValue, min_, max_); }
     [[nodiscard]] float ProgressValue() const override { return value_; }
     bool LetRepaint() override { return false; }
+    [[nodiscard]] bool CloseAsked() const override { return false; }
     [[nodiscard]] int Texts() const { return texts_; }
 
 private:

@@ -29,10 +29,13 @@ public:
     virtual void SetProgressMax(float fMax) = 0;
     virtual void SetProgressValue(float fValue) = 0;
     [[nodiscard]] virtual float ProgressValue() const = 0;
-    // Processes the window messages pending now, then returns without waiting for more. True
-    // once a close of the window has been asked during this or an earlier repaint: the run then
-    // stops (the window stays until the run unloads it).
+    // Processes the window messages pending now, then returns without waiting for more; then
+    // answers as CloseAsked.
     [[nodiscard]] virtual bool LetRepaint() = 0;
+    // True once a close of the window has been asked at any moment of the run, under a message
+    // box included: the run then stops at its next step (the window stays until the run
+    // unloads it), and a box's answer counts for nothing.
+    [[nodiscard]] virtual bool CloseAsked() const = 0;
 
     void AdvanceProgress() { SetProgressValue(ProgressValue() + 1.0F); }
 };

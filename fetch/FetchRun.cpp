@@ -108,8 +108,11 @@ public:
         } else {
             ShowLastError(archive);
         }
+        // A close that came during the last library call, after the last repaint, is seen
+        // before anything is shown or started.
+        Repaint();
         if (!stopped_) {
-            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_);
+            HandOffToViewer(downloadedFiles_, settings_.sProgram, desktop_, window_);
         }
     }
 
@@ -126,8 +129,15 @@ private:
         }
     }
 
-    void ShowLastError(clsVornArchive& archive) {
-        ShowCritical(desktop_, archive.GetLastErrorMessage());
+    void ShowLastError(clsVornArchive& archive) { ShowBox(archive.GetLastErrorMessage()); }
+
+    // A close asked while the box was up (to the window or to the box) stops the run as one
+    // seen at a repaint does: the box's OK may be the close itself.
+    void ShowBox(const std::string& sPrompt) {
+        ShowCritical(desktop_, sPrompt);
+        if (window_.CloseAsked()) {
+            stopped_ = true;
+        }
     }
 
     void RunConnected(clsVornArchive& archive) {
@@ -248,7 +258,7 @@ private:
             const std::string temp = desktop_.Environment("TEMP").value_or(std::string{});
             downloadFolder_ = temp.empty() ? std::optional(temp) : desktop_.FolderForLibrary(temp);
             if (!downloadFolder_) {
-                ShowCritical(desktop_, kTempFolderUnfit);
+                ShowBox(kTempFolderUnfit);
             }
         }
         return downloadFolder_;

@@ -11,12 +11,15 @@ std::string ViewerCommandLine(const std::string& sProgram, const std::string& sF
 }
 
 void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std::string& sProgram,
-                     Desktop& desktop) {
+                     Desktop& desktop, const StatusWindow& window) {
     const std::size_t n = downloadedFiles.size();
     if (n >= 2) {
         const std::string question =
             std::to_string(n) + " fichiers ont été retrouvés! Voulez-vous tous les afficher?";
-        if (desktop.ShowMessage(question, kMbYesNo, kMessageTitle) == kIdYes) {
+        // Windows keeps a Yes/No box up through a close, so a Yes may still come after one
+        // (Wine ends the box instead); either way the caller asked to stop.
+        const int answer = desktop.ShowMessage(question, kMbYesNo, kMessageTitle);
+        if (answer == kIdYes && !window.CloseAsked()) {
             for (const std::string& file : downloadedFiles) {
                 desktop.StartProgram(ViewerCommandLine(sProgram, file));
             }

@@ -7,8 +7,36 @@
 #include "core/win32/Win32Text.h"
 
 namespace vorn::win32 {
+namespace {
+
+// Sees every message this thread takes from its queue while a box is up. A WM_CLOSE posted to
+// the box (taskkill without /f posts one to each top-level window of the process) goes on to
+// the box's owner, the window that keeps the run's close, so that it is not lost whatever the
+// box makes of it: Windows ends an OK box as if OK were pressed and keeps a Yes/No box up, Wine
+// ends both. The box's own close button sends its WM_CLOSE instead of posting it: a user
+// dismissing the box, not a cancel of the run.
+LRESULT CALLBACK HandBoxCloseToOwner(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HC_ACTION && wParam == PM_REMOVE) {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
+        const auto* message = reinterpret_cast<const MSG*>(lParam);
+        if (message->message == WM_CLOSE && message->hwnd != nullptr) {
+            // Only the box, or a window of the system's beside it, has an owner here.
+            if (HWND owner = GetWindow(message->hwnd, GW_OWNER); owner != nullptr) {
+                SendMessageW(owner, WM_CLOSE, 0, 0);
+            }
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
 int Win32Desktop::ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) {
     const UINT style = static_cast<UINT>(lStyle) | (owner_ != nullptr ? 0U : UINT{MB_TASKMODAL});
+    // For this thread and this box only. Without it (it could not be set) the box still shows;
+    // a close to the window itself is still kept.
+    const UniqueHook hook(
+        SetWindowsHookExW(WH_GETMESSAGE, HandBoxCloseToOwner, nullptr, GetCurrentThreadId()));
     return MessageBoxW(owner_, Widen(sPrompt).c_str(), Widen(sTitle).c_str(), style);
 }
 

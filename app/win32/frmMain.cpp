@@ -303,7 +303,6 @@ void frmMain::ApplyRange() {
 bool frmMain::LetRepaint() {
     // A quit request belongs to the message loop after the run: keep it for that loop.
     std::optional<WPARAM> quit;
-    repainting_ = true;
     MSG message{};
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE) != FALSE) {
         if (message.message == WM_QUIT) {
@@ -313,7 +312,6 @@ bool frmMain::LetRepaint() {
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
-    repainting_ = false;
     if (quit.has_value()) {
         PostQuitMessage(static_cast<int>(*quit));
     }
@@ -347,11 +345,13 @@ LRESULT frmMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             Form_Activate();
             return 0;
         case WM_CLOSE:
-            // The run holds on to the window until it is over, and then unloads it itself. Only
-            // here, between two of its steps, can it stop; under a message box (modal for the
-            // process, and the question's answer still to come) a close means nothing.
+            // The run holds on to the window until it is over, and then unloads it itself. A
+            // close is kept whenever it comes: during a repaint, under a message box (whose
+            // answer then counts for nothing; the window is disabled, but a posted close still
+            // arrives through the box's loop), or handed on from the box. The run stops at its
+            // next step, and the exit code tells the caller.
             if (!runOver_) {
-                closeAsked_ = closeAsked_ || repainting_;
+                closeAsked_ = true;
                 return 0;
             }
             break;

@@ -31,8 +31,9 @@ inline constexpr DWORD kMainStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
 // Created hidden and centred on the screen; Show() makes it visible. The run (FillSettings, then
 // GetVornArchiveImage) starts once, on the first activation after showing, and the window
 // unloads itself when the run is over; its WM_DESTROY posts the quit message, whose code is the
-// process's exit code: ERROR_CANCELLED when a close was asked during a repaint (the run stopped
-// there), else 0. A close asked at any other time (a message box is up) is ignored.
+// process's exit code: ERROR_CANCELLED when a close was asked at any moment before the run was
+// over (during a repaint, under a message box, to the box itself as Win32Desktop hands it on),
+// else 0. The run stops at its next step after such a close.
 class frmMain : public StatusWindow {
 public:
     // Throws RunError with the system's description when the window cannot be created.
@@ -55,6 +56,7 @@ public:
     void SetProgressValue(float fValue) override;
     [[nodiscard]] float ProgressValue() const override { return value_; }
     bool LetRepaint() override;
+    [[nodiscard]] bool CloseAsked() const override { return closeAsked_; }
 
 private:
     // The run's two procedures over the window's settings; Form_Activate calls them in turn.
@@ -84,7 +86,6 @@ private:
     float value_ = 0.0F;
     bool activated_ = false;
     bool runOver_ = false;
-    bool repainting_ = false;
     bool closeAsked_ = false;
 };
 

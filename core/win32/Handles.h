@@ -60,7 +60,15 @@ struct ModuleTraits {
     static void Close(Type module) noexcept { FreeLibrary(module); }
 };
 
+struct HookTraits {
+    using Type = HHOOK;
+    static Type Empty() noexcept { return nullptr; }
+    static bool IsValid(Type hook) noexcept { return hook != nullptr; }
+    static void Close(Type hook) noexcept { UnhookWindowsHookEx(hook); }
+};
+
 using UniqueHandle = UniqueResource<KernelHandleTraits>;
 using UniqueModule = UniqueResource<ModuleTraits>;
+using UniqueHook = UniqueResource<HookTraits>;
 
 }  // namespace vorn::win32

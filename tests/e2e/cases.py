@@ -121,7 +121,7 @@ class Case:
     # these lines are expected there, {temp} as above.
     batch_lines: Optional[list[str]] = None
     # More for e2e_launch: a show state (--show N), a close (--close-when-busy STATUS,
-    # --close-under-boxes).
+    # --close-under-boxes, --close-boxes).
     launch: list[str] = dataclasses.field(default_factory=list)
     crashed_in: str = ""  # the export that crashed: the call log must end with its call
     # How the fetcher's settings file is saved: "ansi" (the run's code page), "utf-8" or
@@ -322,11 +322,37 @@ GetNextLine2*2 OD 5
 GetDataFile OD 5
 CloseDoc CD 5
 """ + CLOSED_AFTER_SEARCH, files=dict([F21]), exit_code=CANCELLED),
-    # Under the question, modal for the process, a close changes nothing.
+    # The last library call blocks and the close waits behind it: still no viewer for the one
+    # file, though no status text follows to repaint.
+    Case("closed while the connection closes", ARGS + "1001=A12,25=hiver", [],
+         library_ini={"vorndmsStop.DelayMs": "2500"}, launch=["--close-when-busy", STATUS["CC"]],
+         trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH, files=dict([F21]),
+         exit_code=CANCELLED),
+    # A close under a box is kept, to the window (taskkill posts one to it) or to the box itself
+    # (taskkill posts one there too): once the box has gone the run stops, with ERROR_CANCELLED.
+    # Under the question it is no Yes, even with Yes pressed after it (Windows keeps the box up).
     Case("closed under the question", ARGS + "A12", [ASK2], answer="YES",
          launch=["--close-under-boxes"],
          trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
-         viewers=[r"{temp}\VORN_21.TIF", r"{temp}\VORN_11.tif"], files=dict([F21, F11])),
+         files=dict([F21, F11]), exit_code=CANCELLED),
+    Case("the question's own close", ARGS + "A12", [ASK2], answer="YES",
+         launch=["--close-boxes"],
+         trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,
+         files=dict([F21, F11]), exit_code=CANCELLED),
+    # After a failure's box, no "Aucun document" box follows.
+    Case("connect refused, its box's own close", ARGS + "A12/PRT 4712",
+         [err("The archive server could not be reached: connection refused (10061).")],
+         launch=["--close-boxes"], trace="""
+SetConnectInfo OC 1
+Start OC 1
+GetLastErrorMsg OC 1
+""", exit_code=CANCELLED),
+    # The last box of the run: nothing follows it, but the caller learns of the close.
+    Case("no match, closed under the notice", ARGS + "ZZZ", [NOTHING],
+         launch=["--close-under-boxes"], trace=OPENED + """
+SearchDocs4 QD 4
+GetNextLine2*2 QD 4
+""" + CLOSED_AFTER_SEARCH, exit_code=CANCELLED),
     # A calling application may start the program minimised and without activating it.
     Case("two files, Yes, started minimised without activation", ARGS + "A12", [ASK2],
          launch=["--show", "7"], trace=SEARCH_TWO + DOC_102 + DOC_101 + CLOSED_AFTER_SEARCH,

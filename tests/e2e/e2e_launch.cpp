@@ -3,7 +3,7 @@
 //
 // Usage: e2e_launch.exe [--timeout-ms N] [--set NAME=VALUE]... [--cwd DIR] [--answer BUTTON]...
 //                       [--show N] [--close-when-busy STATUS] [--close-under-boxes]
-//                       EXE ARGUMENT_FILE
+//                       [--close-boxes] EXE ARGUMENT_FILE
 //
 // The program is started with the command line `"EXE" TEXT` (just `"EXE"` for an empty TEXT),
 // TEXT being the UTF-8 content of ARGUMENT_FILE, unchanged; each --set is put into the
@@ -22,7 +22,9 @@
 // fetcher's), as taskkill without /f does, when its status label reads STATUS and the window
 // has not answered a message for half a second: the program is then blocked in a library call,
 // and the close waits in its queue. --close-under-boxes posts WM_CLOSE to that window while
-// each box is up, before the box is pressed.
+// each box is up, before the box is pressed; --close-boxes posts it to the box itself, as
+// taskkill does to every top-level window of the process, and a box that goes on it (Wine ends
+// every box so; Windows a box with OK alone) is reported as "PRESSED: nothing (closed)".
 //
 // Output, UTF-8, LF, first "CODE PAGE: <this helper's ANSI code page>", which the program it
 // starts shares (Wine takes it from the Unix locale, which the program inherits); "CLOSE: posted"
@@ -73,6 +75,7 @@ struct Options {
     std::optional<WORD> show;
     std::optional<std::wstring> closeWhenBusy;
     bool closeUnderBoxes = false;
+    bool closeBoxes = false;
     std::wstring exe;
     std::wstring argumentFile;
 };
@@ -84,6 +87,8 @@ std::optional<Options> ParseArguments(int argc, wchar_t** argv) {
         const std::wstring arg = argv[i];
         if (arg == L"--close-under-boxes") {
             options.closeUnderBoxes = true;
+        } else if (arg == L"--close-boxes") {
+            options.closeBoxes = true;
         } else if (arg == L"--show") {
             options.show = static_cast<WORD>(std::wcstoul(argv[++i], nullptr, 10));
         } else if (arg == L"--close-when-busy") {
@@ -115,7 +120,7 @@ std::optional<Options> ParseArguments(int argc, wchar_t** argv) {
         Complain(
             L"usage: e2e_launch.exe [--timeout-ms N] [--set NAME=VALUE]... [--cwd DIR] "
             L"[--answer BUTTON]... [--show N] [--close-when-busy STATUS] [--close-under-boxes] "
-            L"EXE ARGUMENT_FILE");
+            L"[--close-boxes] EXE ARGUMENT_FILE");
         return std::nullopt;
     }
     options.exe = argv[i];
@@ -270,11 +275,19 @@ int Run(const Options& options) {
                 Sleep(kCloseUnderBoxMs);
             }
         }
+        if (options.closeBoxes) {
+            PostMessageW(box, WM_CLOSE, 0, 0);
+            Sleep(kCloseUnderBoxMs);
+        }
         const std::optional<int> wanted =
             next < options.answers.size() ? std::optional(options.answers[next]) : std::nullopt;
         ++next;
-        PressButton(box, contents, wanted);
         answered.insert(box);
+        if (options.closeBoxes && (IsWindow(box) == 0 || IsWindowVisible(box) == 0)) {
+            Say(L"PRESSED: nothing (closed)");
+            continue;
+        }
+        PressButton(box, contents, wanted);
         while (IsWindow(box) != 0 && IsWindowVisible(box) != 0 && !ProcessEnded(process.get())) {
             if (GetTickCount64() >= deadline) {
                 return timedOut(L"a pressed box stayed open");

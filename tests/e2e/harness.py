@@ -160,6 +160,11 @@ def check_boxes(case: Case, boxes: list[dict[str, str]]) -> list[str]:
                  if want.question else {"BUTTONS": "OK", "ICON": "yes", "PRESSED": "OK"})
         shape["TITLE"] = "VornArchive"
         for key, value in shape.items():
+            # A box's own close may end it before it is pressed: Windows ends an OK box so, Wine
+            # every box.
+            if key == "PRESSED" and "--close-boxes" in case.launch and \
+                    got.get(key) == "nothing (closed)":
+                continue
             if got.get(key) != value:
                 problems.append(f"box {i}: {key} is {got.get(key)!r}, expected {value!r}")
         if not matches(want.prompt, got.get("PROMPT", "")):

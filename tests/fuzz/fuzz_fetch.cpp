@@ -879,6 +879,7 @@ public:
         Check();
         return false;
     }
+    [[nodiscard]] bool CloseAsked() const override { return false; }
 
     [[nodiscard]] bool Failed() const { return failed_; }
 

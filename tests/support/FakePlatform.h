@@ -52,13 +52,17 @@ public:
     bool LetRepaint() override {
         Check();
         ++repaints;
-        if (!closeAsked && !closeAfter.empty()) {
-            closeAsked = std::any_of(
-                timeline_.events.begin(), timeline_.events.end(),
-                [this](const std::string& event) { return event.starts_with(closeAfter); });
-        }
+        closeAsked = CloseAsked();
         timeline_.Add(closeAsked ? "repaint:close" : "repaint");
         return closeAsked;
+    }
+    // Known from its event on, as the real window learns of a close while a box is up.
+    [[nodiscard]] bool CloseAsked() const override {
+        return closeAsked ||
+               (!closeAfter.empty() && std::any_of(timeline_.events.begin(), timeline_.events.end(),
+                                                   [this](const std::string& event) {
+                                                       return event.starts_with(closeAfter);
+                                                   }));
     }
 
     // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the
@@ -72,7 +76,8 @@ public:
     // When set, the operation with this number (counting from 1) and every later one fails.
     int failFromOperation = 0;
     // A close request that arrives right after the first event starting with this (a status
-    // text, a library call): the next repaint and every later one report it, as the window's.
+    // text, a library call, a box while it is up): the next repaint and every later one report
+    // it, as the window's, and so does CloseAsked from then on.
     std::string closeAfter;
     bool closeAsked = false;
     // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)

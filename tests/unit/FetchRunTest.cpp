@@ -236,8 +236,9 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
     }
 }
 
-// A close of the window stops the run at the repaint that reports it: nothing more is opened,
-// found or downloaded, what is open is closed with its own texts, and no box or viewer follows.
+// A close of the window stops the run at the repaint that reports it, or once the box under
+// which it came has gone: nothing more is opened, found or downloaded, what is open is closed
+// with its own texts, and no box or viewer follows.
 TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
     struct Row {
         const char* name;
@@ -245,6 +246,9 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
         std::vector<std::string> texts;
         float progress;
         Names calls;
+        // For a close under a box: what makes the box come, and the boxes shown.
+        std::function<void(Harness&)> setup = [](Harness& /*h*/) {};
+        std::vector<ShownMessage> messages = {};
     };
     const Names search = {"SearchDocs4", "GetNextLine2", "GetNextLine2", "GetNextLine2",
                           "GetNextLine2"};
@@ -297,6 +301,58 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
          {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
          7,
          all},
+        {"during the disconnect: no question, no viewer",
+         "lib:Stop",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         7,
+         all},
+        // Under a box, whatever its answer (OK is what Windows makes of a close to an OK box):
+        // the close counts once the box has gone.
+        {"under a failed connection's box: no box follows",
+         "message:",
+         {kOC},
+         1,
+         {"SetConnectInfo", "GetLastErrorMsg"},
+         [](Harness& h) { h.lib.script.results[VornFn::SetConnectInfo] = {-5}; },
+         {Critical(kLibraryMessage)}},
+        {"under the box of an archive that does not open: the connection closes",
+         "message:",
+         {kOC, kVUP, kOA, kCC},
+         4,
+         Join(kUpToArchive, {"GetLastErrorMsg", "Stop"}),
+         [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; },
+         {Critical(kLibraryMessage)}},
+        {"under a failed search's box: no progress step after it",
+         "message:",
+         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         6,
+         Join(kUpToArchive, {"SearchDocs4", "GetLastErrorMsg", "CloseArchiv", "Stop"}),
+         [](Harness& h) { h.lib.script.results[VornFn::SearchDocs4] = {-1}; },
+         {Critical(kLibraryMessage)}},
+        {"under a failed listing's box: the document closes, the next does not open",
+         "message:",
+         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         7,
+         Join(Join(kUpToArchive, search),
+              {"OpenDoc", "ListDocData", "GetLastErrorMsg", "CloseDoc", "CloseArchiv", "Stop"}),
+         [](Harness& h) { h.lib.script.documents["D1"].listResult = -4; },
+         {Critical(kLibraryMessage)}},
+        {"under the TEMP box: the next document does not open",
+         "message:",
+         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         7,
+         Join(Join(kUpToArchive, search), {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
+                                           "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
+         [](Harness& h) { h.desktop.libraryFolders["C:\\Temp"] = std::nullopt; },
+         {Critical(kTempFolderUnfit)}},
+        // Windows keeps a Yes/No box up through a close: the Yes pressed after it is no Yes.
+        {"under the question, answered Yes: no viewer",
+         "message:",
+         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         7,
+         all,
+         [](Harness& /*h*/) {},
+         {{"3" + kQuestionTail, kMbYesNo, "VornArchive"}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -304,12 +360,14 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
         h.lib.script.searchLines = {"header", "D1", "D2"};
         h.lib.script.documents["D1"] = {11, 0, {Item("1", "a.tif"), Item("2", "b.tif")}};
         h.lib.script.documents["D2"] = {12, 0, {Item("3", "c.tif")}};
+        h.desktop.answers = {kIdYes};  // to the question, should one come
+        row.setup(h);
         h.window.closeAfter = row.closeAfter;
         EXPECT_EQ(h.Run(), "");
         EXPECT_EQ(h.window.texts, row.texts);
         EXPECT_EQ(h.window.value, row.progress);
         EXPECT_EQ(h.lib.Names(), row.calls);
-        EXPECT_TRUE(h.desktop.messages.empty());
+        EXPECT_EQ(h.desktop.messages, row.messages);
         EXPECT_TRUE(h.desktop.started.empty());
     }
     // Without a close the same run goes through to its question and viewers.

@@ -14,6 +14,7 @@ namespace {
 
 using test::Critical;
 using test::FakeDesktop;
+using test::FakeStatusWindow;
 using test::kNothingFound;
 using test::kQuestionTail;
 using test::ShownMessage;
@@ -60,7 +61,8 @@ TEST(ViewerHandOffCommandLine, QuotesTheProgramAlwaysAndTheFileNever) {
 TEST(ViewerHandOff, NothingDownloadedSaysSoAndStartsNothing) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
-    HandOffToViewer(Downloaded(0), kViewer, desktop);
+    const FakeStatusWindow window(timeline);
+    HandOffToViewer(Downloaded(0), kViewer, desktop, window);
     EXPECT_EQ(desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
     EXPECT_TRUE(desktop.started.empty());
 }
@@ -68,8 +70,9 @@ TEST(ViewerHandOff, NothingDownloadedSaysSoAndStartsNothing) {
 TEST(ViewerHandOff, OneFileStartsAtOnceWithoutAsking) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
+    const FakeStatusWindow window(timeline);
     const auto files = Downloaded(1);
-    HandOffToViewer(files, kViewer, desktop);
+    HandOffToViewer(files, kViewer, desktop, window);
     EXPECT_TRUE(desktop.messages.empty());
     EXPECT_EQ(desktop.started, CommandLines(files, 1));
 }
@@ -89,9 +92,10 @@ TEST(ViewerHandOff, SeveralFilesAskFirstAndStartAllInOrderOnlyOnYes) {
         SCOPED_TRACE(std::to_string(row.files) + " files, answer " + std::to_string(row.answer));
         Timeline timeline;
         FakeDesktop desktop(timeline);
+        const FakeStatusWindow window(timeline);
         desktop.answers = {row.answer};
         const auto files = Downloaded(row.files);
-        HandOffToViewer(files, kViewer, desktop);
+        HandOffToViewer(files, kViewer, desktop, window);
         EXPECT_EQ(desktop.messages,
                   (std::vector<ShownMessage>{
                       {std::to_string(row.files) + kQuestionTail, kMbYesNo, "VornArchive"}}));
@@ -103,10 +107,11 @@ TEST(ViewerHandOff, SeveralFilesAskFirstAndStartAllInOrderOnlyOnYes) {
 TEST(ViewerHandOff, FailedStartStopsTheLaterStarts) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
+    const FakeStatusWindow window(timeline);
     desktop.answers = {kIdYes};
     desktop.failStartsFrom = 2;
     const auto files = Downloaded(3);
-    EXPECT_THROW(HandOffToViewer(files, kViewer, desktop), RunError);
+    EXPECT_THROW(HandOffToViewer(files, kViewer, desktop, window), RunError);
     EXPECT_EQ(desktop.started, CommandLines(files, 1));
     EXPECT_EQ(timeline.events,
               (std::vector<std::string>{"message:3" + kQuestionTail,
@@ -117,8 +122,9 @@ TEST(ViewerHandOff, FailedStartStopsTheLaterStarts) {
 TEST(ViewerHandOff, FailedStartOfTheOnlyFileIsThrown) {
     Timeline timeline;
     FakeDesktop desktop(timeline);
+    const FakeStatusWindow window(timeline);
     desktop.failStartsFrom = 1;
-    EXPECT_THROW(HandOffToViewer(Downloaded(1), kViewer, desktop), RunError);
+    EXPECT_THROW(HandOffToViewer(Downloaded(1), kViewer, desktop, window), RunError);
     EXPECT_TRUE(desktop.messages.empty());
 }
 

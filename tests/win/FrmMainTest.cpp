@@ -16,8 +16,12 @@
 #include <vector>
 
 #include "app/win32/Resources.h"
+#include "app/win32/Win32Desktop.h"
 #include "core/ErrorReport.h"
+#include "core/ProductNames.h"
+#include "core/win32/Handles.h"
 #include "core/win32/Win32Text.h"
+#include "core/win32/WindowSearch.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ProgramBoxes.h"
 
@@ -511,8 +515,8 @@ TEST_F(FrmMain, RangeChangesAreQuietOnlyBetweenEmptyOrFullBars) {
     }
 }
 
-// Records, when a box comes up, what the window shows behind it, and tries to close and
-// re-activate the window from inside the run.
+// Records, when a box comes up, what the window shows behind it, re-activates the window from
+// inside the run and, when asked to, closes it there.
 class BoxWatchingDesktop : public FakeDesktop {
 public:
     using FakeDesktop::FakeDesktop;
@@ -523,20 +527,23 @@ public:
             labelBehind = Narrow(TextOf(window->LabelHandle()));
             barBehind = StateOf(window->BarHandle()).pos;
             visibleBehind = IsWindowVisible(hwnd) != FALSE;
-            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            if (closeUnderBox) {
+                SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            }
             SendMessageW(hwnd, WM_ACTIVATE, WA_ACTIVE, 0);
-            closeRemembered = window->LetRepaint();
+            closeRemembered = window->CloseAsked();
             aliveAfterClose = IsWindow(hwnd) != FALSE && window->Handle() == hwnd;
         }
         return FakeDesktop::ShowMessage(sPrompt, lStyle, sTitle);
     }
 
     frmMain* window = nullptr;
+    bool closeUnderBox = false;
     std::string labelBehind;
     int barBehind = -1;
     bool visibleBehind = false;
     bool aliveAfterClose = false;
-    bool closeRemembered = true;
+    bool closeRemembered = false;
 };
 
 // Pumps as the program's loop does, until the quit message or the deadline.
@@ -557,32 +564,36 @@ std::optional<WPARAM> RunMessageLoop(std::chrono::milliseconds limit) {
 }
 
 // Every show state starts the run, those that do not activate the window included: a calling
-// application may start the program minimised or behind its own window.
+// application may start the program minimised or behind its own window. A close under the
+// driver's box is kept: the window stays until the run is over, which then ends with
+// ERROR_CANCELLED.
 TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
     struct Case {
         const char* arguments;
         std::string prompt;
         int show;
+        bool closeUnderBox;
     };
     // Each shown window costs Wine two seconds to take down: one case per show state.
     const std::vector<Case> cases = {
-        {"", test::kAllMissing, SW_SHOWNORMAL},
-        {"", test::kAllMissing, SW_SHOWNOACTIVATE},
-        {"", test::kAllMissing, SW_SHOWMINNOACTIVE},
-        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n", SW_SHOWNORMAL},
+        {"", test::kAllMissing, SW_SHOWNORMAL, false},
+        {"", test::kAllMissing, SW_SHOWNOACTIVATE, false},
+        {"", test::kAllMissing, SW_SHOWMINNOACTIVE, false},
+        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n", SW_SHOWNORMAL, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
         SCOPED_TRACE("show state " + std::to_string(c.show));
         Timeline events;
         BoxWatchingDesktop watching(events);
+        watching.closeUnderBox = c.closeUnderBox;
         frmMain form(watching, c.arguments);
         watching.window = &form;
         form.Show(c.show);
 
         const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(10));
         ASSERT_TRUE(quit.has_value()) << "the window did not unload";
-        EXPECT_EQ(*quit, 0U);
+        EXPECT_EQ(*quit, c.closeUnderBox ? static_cast<WPARAM>(ERROR_CANCELLED) : 0U);
         EXPECT_EQ(form.Handle(), nullptr);
 
         ASSERT_EQ(watching.messages.size(), 1U);
@@ -591,31 +602,38 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
         EXPECT_EQ(watching.barBehind, 0);
         EXPECT_TRUE(watching.visibleBehind);
         EXPECT_TRUE(watching.aliveAfterClose) << "a close request ended the window mid-run";
-        EXPECT_FALSE(watching.closeRemembered) << "a close under the box was taken for a stop";
+        EXPECT_EQ(watching.closeRemembered, c.closeUnderBox) << "a close under the box was lost";
         DrainQueue();
     }
 }
 
-// A close (the close button and Alt+F4 come as WM_SYSCOMMAND) handled while the window repaints
-// is remembered, and every later repaint reports it; the window stays. One handled outside a
-// repaint, as under a message box, is not.
-TEST_F(FrmMain, CloseDuringARepaintIsRememberedAndTheWindowStays) {
+// A close (the close button and Alt+F4 come as WM_SYSCOMMAND) is remembered whenever it comes
+// before the run is over, handled by a repaint or outside one (as under a message box), and
+// every later repaint reports it; the window stays.
+TEST_F(FrmMain, CloseIsRememberedWheneverItComesAndTheWindowStays) {
     struct Case {
         const char* name;
         UINT message;
         WPARAM wParam;
+        bool posted;  // handled by the next repaint; else sent, handled at once
     };
-    for (const Case& c : {Case{"WM_CLOSE", WM_CLOSE, 0},
-                          Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE}}) {
+    for (const Case& c :
+         {Case{"WM_CLOSE at a repaint", WM_CLOSE, 0, true},
+          Case{"WM_CLOSE outside a repaint", WM_CLOSE, 0, false},
+          Case{"close from the system menu", WM_SYSCOMMAND, SC_CLOSE, true},
+          Case{"close from the system menu, outside a repaint", WM_SYSCOMMAND, SC_CLOSE, false}}) {
         SCOPED_TRACE(c.name);
         // Left hidden: the run does not start, and the window goes quickly.
         frmMain form(Desktop(), "");
         HWND hwnd = form.Handle();
         EXPECT_FALSE(form.LetRepaint());
-        SendMessageW(hwnd, c.message, c.wParam, 0);
-        EXPECT_FALSE(form.LetRepaint()) << "a close outside a repaint was remembered";
-
-        PostMessageW(hwnd, c.message, c.wParam, 0);
+        if (c.posted) {
+            PostMessageW(hwnd, c.message, c.wParam, 0);
+            EXPECT_FALSE(form.CloseAsked()) << "known before it was handled";
+        } else {
+            SendMessageW(hwnd, c.message, c.wParam, 0);
+            EXPECT_TRUE(form.CloseAsked());
+        }
         EXPECT_TRUE(form.LetRepaint());
         EXPECT_TRUE(form.LetRepaint()) << "forgotten at the next repaint";
         EXPECT_TRUE(IsWindow(hwnd) != FALSE && form.Handle() == hwnd) << "the window went";
@@ -642,6 +660,97 @@ TEST_F(FrmMain, RunStoppedByACloseUnloadsTheWindowWithErrorCancelled) {
     EXPECT_EQ(form.Handle(), nullptr);
     // Not even the box of a missing library: the run stopped before its first call.
     EXPECT_TRUE(desktop.messages.empty()) << desktop.messages.front().prompt;
+}
+
+// From a thread of its own, as another program would: waits for the run's box and gives it one
+// message, then says whether it found a box. A box still up three seconds later is answered
+// with OK, so that the run ends either way.
+class BoxCloser {
+public:
+    BoxCloser(UINT message, WPARAM wParam, bool post)
+        : message_(message),
+          wParam_(wParam),
+          post_(post),
+          thread_(CreateThread(nullptr, 0, &BoxCloser::Run, this, 0, nullptr)) {}
+    BoxCloser(const BoxCloser&) = delete;
+    BoxCloser& operator=(const BoxCloser&) = delete;
+    BoxCloser(BoxCloser&&) = delete;
+    BoxCloser& operator=(BoxCloser&&) = delete;
+    ~BoxCloser() { WaitForSingleObject(thread_.get(), INFINITE); }
+
+    bool FoundABox() {
+        WaitForSingleObject(thread_.get(), INFINITE);
+        return found_;
+    }
+
+private:
+    static DWORD WINAPI Run(LPVOID self) {
+        static_cast<BoxCloser*>(self)->CloseTheBox();
+        return 0;
+    }
+    void CloseTheBox() {
+        for (int tries = 0; tries < 500 && !found_; ++tries) {
+            HWND box = FindTopLevel(GetCurrentProcessId(), [](HWND window) {
+                return IsWindowVisible(window) != FALSE && ClassOf(window) == L"#32770" &&
+                       CaptionOf(window) == kMessageTitleW;
+            });
+            if (box == nullptr) {
+                Sleep(20);
+                continue;
+            }
+            found_ = true;
+            if (post_) {
+                PostMessageW(box, message_, wParam_, 0);
+            } else {
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(box, message_, wParam_, 0, SMTO_NORMAL, 5000, &ignored);
+            }
+            for (int waits = 0; waits < 150 && IsWindow(box) != FALSE; ++waits) {
+                Sleep(20);
+            }
+            if (IsWindow(box) != FALSE) {
+                DWORD_PTR ignored = 0;
+                SendMessageTimeoutW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0, SMTO_NORMAL, 5000,
+                                    &ignored);
+            }
+        }
+    }
+
+    UINT message_;
+    WPARAM wParam_;
+    bool post_;
+    bool found_ = false;
+    UniqueHandle thread_;
+};
+
+// The box's own WM_CLOSE, posted as taskkill without /f posts one to every top-level window of
+// the process, is a close of the run: Win32Desktop hands it to the window, and the run ends
+// with ERROR_CANCELLED (Windows ends an OK box on it as if OK were pressed; so does Wine). The
+// box's close button, a user dismissing the box, is not: it sends its close.
+TEST_F(FrmMain, CloseToTheBoxItselfIsACloseOfTheRun) {
+    struct Case {
+        const char* name;
+        UINT message;
+        WPARAM wParam;
+        bool post;
+        WPARAM quit;
+    };
+    for (const Case& c : {Case{"WM_CLOSE posted to the box", WM_CLOSE, 0, true, ERROR_CANCELLED},
+                          Case{"the box's close button", WM_SYSCOMMAND, SC_CLOSE, false, 0}}) {
+        SCOPED_TRACE(c.name);
+        Win32Desktop desktop;
+        // Settings missing: the driver's box is the run's only one.
+        frmMain form(desktop, "");
+        desktop.SetOwner(form.Handle());
+        BoxCloser closer(c.message, c.wParam, c.post);
+        form.Show(SW_SHOWNOACTIVATE);
+
+        const std::optional<WPARAM> quit = RunMessageLoop(std::chrono::seconds(15));
+        ASSERT_TRUE(closer.FoundABox());
+        ASSERT_TRUE(quit.has_value()) << "the window did not unload";
+        EXPECT_EQ(*quit, c.quit);
+        DrainQueue();
+    }
 }
 
 }  // namespace
