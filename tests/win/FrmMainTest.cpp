@@ -21,9 +21,9 @@
 #include "core/ProductNames.h"
 #include "core/win32/Handles.h"
 #include "core/win32/Win32Text.h"
-#include "core/win32/WindowSearch.h"
 #include "tests/support/FakePlatform.h"
 #include "tests/support/ProgramBoxes.h"
+#include "tools/WindowSearch.h"
 
 namespace vorn::win32 {
 namespace {
