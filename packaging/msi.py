@@ -88,8 +88,13 @@ READERS = {"BU": "users cannot read it (the program runs as the user)",
 READ_EXECUTE = 0x1200A9
 FULL_ACCESS = {"FA", "GA", "0x1f01ff"}
 # KeepInstalledFolder's condition: the installed folder, found, is the folder of every maintenance
-# run and of an upgrade not given INSTALLDIR (see edit_tables).
-KEEP_FOLDER_CONDITION = "INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)"
+# run and of an upgrade not given INSTALLDIR; with no product found (a first install) the setter
+# never runs, whatever INSTALLEDFOLDER the command line gives (see edit_tables).
+KEEP_FOLDER_CONDITION = ("INSTALLEDFOLDER AND "
+                         "(Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")
+# RegLocator types: a directory (found only while it exists), the raw value (found whenever the
+# value exists), and the flag for the 64-bit registry view.
+LOCATOR_DIRECTORY, LOCATOR_RAW, LOCATOR_64BIT = 0, 2, 16
 WIX = "http://schemas.microsoft.com/wix/2006/wi"
 NAMESPACE = {"xmlns": WIX}
 
@@ -337,12 +342,16 @@ def edit_tables(db, work, inputs, settings, target):
 
     # An upgrade installs into the folder the installed version is in: Windows Installer
     # remembers no INSTALLDIR= given at the first install. AppSearch reads the folder from
-    # InstallDir (only when it exists: locator type 0, +16 for the 64-bit view); a plain property
-    # setter (51) makes it INSTALLDIR before costing, unless INSTALLDIR is given to an upgrade
-    # (an upgrade told where to go goes there). A maintenance run (Installed: repair, reinstall,
-    # uninstall) always takes the installed folder: a target directory must not change then, and
-    # INSTALLDIR is secure, so a command-line value would reach the elevated server and move the
-    # program and InstallDir into a folder the caller chose. In both sequences: with a user
+    # InstallDir as its raw value (type 2, +16 for the 64-bit view): a REG_SZ comes back as it is
+    # written, and whether or not the folder exists, since a missing folder is the usual reason
+    # for a repair (a directory locator would find nothing then, and the repair would go to the
+    # default folder or wherever INSTALLDIR says). A found value replaces whatever the command
+    # line gave INSTALLEDFOLDER. A plain property setter (51) makes it INSTALLDIR before costing,
+    # when a product was found: in a maintenance run (Installed: repair, reinstall, uninstall)
+    # always, since a target directory must not change then and INSTALLDIR is secure, so a
+    # command-line value would reach the elevated server and move the program and InstallDir
+    # into a folder the caller chose; at an upgrade unless INSTALLDIR is given (an upgrade told
+    # where to go goes there); at a first install never. In both sequences: with a user
     # interface, the client's costing fixes INSTALLDIR for the server.
     create_table(db, "RegLocator", "`Signature_` CHAR(72) NOT NULL, `Root` SHORT NOT NULL, "
                  "`Key` CHAR(255) NOT NULL, `Name` CHAR(255), `Type` SHORT", "Signature_")
@@ -350,7 +359,7 @@ def edit_tables(db, work, inputs, settings, target):
                  "Property`, `Signature_")
     db.run("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
            "('InstalledFolder', 2, ?, 'InstallDir', ?)", inputs["product_key"],
-           16 if target["win64"] else 0)
+           LOCATOR_RAW + (LOCATOR_64BIT if target["win64"] else 0))
     db.run("INSERT INTO `AppSearch` (`Property`, `Signature_`) "
            "VALUES ('INSTALLEDFOLDER', 'InstalledFolder')")
     db.run("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES "
@@ -363,11 +372,12 @@ def edit_tables(db, work, inputs, settings, target):
         db.run("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES (?, ?)",
                action, number)
 
-    # Secure: the values given on the command line, the folder among them, and the folder found
-    # by the client's search reach the installation's server side. A standard user's elevated
-    # install would otherwise drop them ("Ignoring disallowed property").
+    # Secure: the values given on the command line, the folder among them, reach the
+    # installation's server side. A standard user's elevated install would otherwise drop them
+    # ("Ignoring disallowed property"). INSTALLEDFOLDER stays public (AppSearch sets it, ICE52)
+    # but not secure: the server's own AppSearch finds it, and no caller's value reaches it.
     secure = [p for p in (db.property("SecureCustomProperties") or "").split(";") if p]
-    secure += [prop for _, prop, _ in settings] + ["INSTALLDIR", "INSTALLEDFOLDER"]
+    secure += [prop for _, prop, _ in settings] + ["INSTALLDIR"]
     db.run("UPDATE `Property` SET `Value` = ? WHERE `Property` = 'SecureCustomProperties'",
            ";".join(secure))
 
@@ -895,9 +905,10 @@ def installer_version(p):
 def secure_properties(p):
     """A standard user's elevated install passes to the server only the public properties in
     SecureCustomProperties ("Ignoring disallowed property"): INSTALLDIR, each setting's, and the
-    folder the client's search found."""
+    detections of FindRelatedProducts. (INSTALLEDFOLDER is not among them: the server's own
+    AppSearch finds it.)"""
     secure = set((p.property("SecureCustomProperties") or "").split(";"))
-    wanted = ["INSTALLDIR", "INSTALLEDFOLDER", "WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"]
+    wanted = ["INSTALLDIR", "WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"]
     wanted += [prop for _, prop, _ in p.settings]
     return [f"{prop} is not a secure property" for prop in wanted if prop not in secure]
 
@@ -923,33 +934,15 @@ def product_version_form(p):
     return []
 
 
-def folder_setter_runs(p, cases):
-    """What breaks CASES, (properties, runs, what) each: KeepInstalledFolder's condition in each
-    sequence must give RUNS for PROPERTIES."""
-    problems = []
-    for table in ("InstallExecuteSequence", "InstallUISequence"):
-        row = p.sequence(table).get("KeepInstalledFolder")
-        if row is None:
-            continue
-        for properties, runs, what in cases:
-            try:
-                if evaluate(row["Condition"], properties) != runs:
-                    problems.append(f"{table}: KeepInstalledFolder ({row['Condition']!r}) "
-                                    f"{'does not run' if runs else 'runs'} {what}")
-            except PackagingError as error:
-                problems.append(f"{table}: KeepInstalledFolder: {error}")
-    return problems
-
-
 FOUND = {"INSTALLEDFOLDER": "C:\\Apps\\VornDocumentFetcher\\"}
 GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
 
 
 @rule
 def keep_installed_folder(p):
-    """An upgrade goes into the installed folder unless INSTALLDIR is given, and a first install
-    where it is told: the setter runs in both sequences between AppSearch and CostFinalize, for
-    an upgrade not given INSTALLDIR only (Installed is empty: the new version is not installed)."""
+    """The folder setter: a property setter of INSTALLDIR to the installed folder, in both
+    sequences between AppSearch and CostFinalize (with a user interface, the client's costing
+    fixes INSTALLDIR for the server). When it runs is folder_of_each_run's."""
     problems = []
     actions = [r for r in p["CustomAction"] if r["Action"] == "KeepInstalledFolder"]
     if not actions or actions[0]["Type"] != 51 or actions[0]["Source"] != "INSTALLDIR" \
@@ -965,27 +958,92 @@ def keep_installed_folder(p):
                 < sequence.get("CostFinalize", {"Sequence": 0})["Sequence"]:
             problems.append(f"{table}: KeepInstalledFolder is not between AppSearch "
                             "and CostFinalize")
-    return problems + folder_setter_runs(p, [
-        (FOUND, True, "at an upgrade not given INSTALLDIR"),
-        ({**FOUND, **GIVEN}, False, "at an upgrade given INSTALLDIR"),
-        ({}, False, "at a first install"),
-        (GIVEN, False, "at a first install given INSTALLDIR"),
-    ])
+    return problems
+
+
+CHOSEN, DEFAULT = "C:\\Users\\Public\\Chosen\\", "the default folder"
+EVIL = {"INSTALLEDFOLDER": "C:\\Users\\Public\\Evil\\"}
+INSTALLED = {"Installed": "00:00:00"}
+REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
+UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
+# (what, a version installed in CHOSEN, its folder still there, the installer's and the command
+# line's properties, the folder the run must take). A target directory must not change in a
+# maintenance run ("Changing the Target Location for a Directory"): INSTALLDIR is secure, so a
+# standard user's value would reach the elevated server and move the program and InstallDir.
+FOLDER_RUNS = [
+    ("a repair", True, True, REPAIR, CHOSEN),
+    ("a repair of a deleted folder", True, False, REPAIR, CHOSEN),
+    ("a repair of a deleted folder given INSTALLDIR", True, False, {**REPAIR, **GIVEN}, CHOSEN),
+    ("a repair of a deleted folder given INSTALLEDFOLDER", True, False, {**REPAIR, **EVIL}, CHOSEN),
+    ("a repair given INSTALLDIR", True, True, {**REPAIR, **GIVEN}, CHOSEN),
+    ("a maintenance run given INSTALLDIR", True, True, {**INSTALLED, **GIVEN}, CHOSEN),
+    ("an uninstall given INSTALLDIR", True, True, {**INSTALLED, **GIVEN, "REMOVE": "ALL"}, CHOSEN),
+    ("an upgrade", True, True, UPGRADE, CHOSEN),
+    ("an upgrade over a deleted folder", True, False, UPGRADE, CHOSEN),
+    ("an upgrade given INSTALLDIR", True, True, {**UPGRADE, **GIVEN}, GIVEN["INSTALLDIR"]),
+    ("a first install", False, False, {}, DEFAULT),
+    ("a first install given INSTALLDIR", False, False, GIVEN, GIVEN["INSTALLDIR"]),
+    ("a first install given INSTALLEDFOLDER", False, False, EVIL, DEFAULT),
+    ("a first install given INSTALLDIR and INSTALLEDFOLDER", False, False, {**GIVEN, **EVIL},
+     GIVEN["INSTALLDIR"]),
+]
+
+
+def app_search(p, registered, folders, properties):
+    """The properties after AppSearch on a machine whose registry holds REGISTERED ({(root, key,
+    name, 64-bit view): value}) and whose disk holds FOLDERS ("RegLocator Table"): a raw locator
+    gives the value whenever it exists, a directory locator only while that folder exists; a
+    value found replaces what the command line gave, nothing found leaves it."""
+    properties = dict(properties)
+    locators = {r["Signature_"]: r for r in p["RegLocator"]}
+    for search in p["AppSearch"]:
+        locator = locators.get(search["Signature_"])
+        if locator is None:
+            raise PackagingError(f"AppSearch {search['Property']}: no RegLocator row")
+        kind = (locator["Type"] or 0) & ~LOCATOR_64BIT
+        if kind not in (LOCATOR_RAW, LOCATOR_DIRECTORY):
+            raise PackagingError(f"RegLocator {locator['Signature_']}: type {locator['Type']} "
+                                 "is not read here")
+        value = registered.get((locator["Root"], locator["Key"], locator["Name"],
+                                bool((locator["Type"] or 0) & LOCATOR_64BIT)))
+        if value is not None and (kind == LOCATOR_RAW or value in folders):
+            properties[search["Property"]] = value
+    return properties
 
 
 @rule
-def maintenance_keeps_folder(p):
-    """A target directory must not change in a maintenance run (Microsoft, "Changing the Target
-    Location for a Directory"): with the product installed, a repair, reinstall or uninstall
-    given INSTALLDIR still takes the installed folder. INSTALLDIR is secure, so the value of a
-    user's command line reaches the elevated server: it would move the program and InstallDir."""
-    installed = {**FOUND, "Installed": "00:00:00"}
-    return folder_setter_runs(p, [
-        (installed, True, "in a maintenance run"),
-        ({**installed, **GIVEN, "REMOVE": "ALL"}, True, "at an uninstall given INSTALLDIR"),
-        ({**installed, **GIVEN, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}, True,
-         "in a repair given INSTALLDIR"),
-    ])
+def folder_of_each_run(p):
+    """Each run takes the folder it must: a maintenance run the installed one, whatever the
+    command line says and whether or not the folder still exists (a missing or damaged folder
+    is the usual reason for a repair); an upgrade the installed one unless INSTALLDIR is given;
+    a first install INSTALLDIR or the default, never INSTALLEDFOLDER=. Modelled: AppSearch on a
+    machine where the installed version wrote its [INSTALLDIR] registry value (in its view),
+    then KeepInstalledFolder's condition in each sequence that has it."""
+    written = [r for r in p["Registry"] if r["Value"] == "[INSTALLDIR]"]
+    if len(written) != 1:
+        return [f"{len(written)} registry values record [INSTALLDIR], not one"]
+    components = {c["Component"]: c for c in p["Component"]}
+    row = written[0]
+    place = (row["Root"], row["Key"], row["Name"],
+             bool(components[row["Component_"]]["Attributes"] & 256))
+    problems = []
+    for table in ("InstallExecuteSequence", "InstallUISequence"):
+        setter = p.sequence(table).get("KeepInstalledFolder")
+        if setter is None:
+            continue
+        for what, installed, folder_there, given, wanted in FOLDER_RUNS:
+            registered = {place: CHOSEN} if installed else {}
+            try:
+                properties = app_search(p, registered, {CHOSEN} if folder_there else set(), given)
+                runs = evaluate(setter["Condition"], properties)
+            except PackagingError as error:
+                problems.append(f"{table}: {what}: {error}")
+                continue
+            folder = properties.get("INSTALLEDFOLDER") if runs else given.get("INSTALLDIR", DEFAULT)
+            if folder != wanted:
+                problems.append(f"{table}: {what} goes to {folder or 'an empty INSTALLDIR'}, "
+                                f"not {wanted}")
+    return problems
 
 
 # (ALLUSERS, MSIINSTALLPERUSER, accepted): Windows reads MSIINSTALLPERUSER only when ALLUSERS=2.

@@ -98,6 +98,14 @@ def keep_folder_when(condition):
                  for table in ("InstallExecuteSequence", "InstallUISequence")))
 
 
+def locator(change):
+    """The installed folder's RegLocator type changed by CHANGE(old)."""
+    def apply(db):
+        old = db.rows("RegLocator")[0]["Type"]
+        db.run("UPDATE `RegLocator` SET `Type` = ?", change(old))
+    return apply
+
+
 def launch_condition(condition, description=None):
     """The per-user refusal's launch condition replaced by CONDITION (None: left out; ...: kept),
     its message by DESCRIPTION when given."""
@@ -222,7 +230,6 @@ BREAKS = {
     "secure_properties": [
         ("INSTALLDIR not secure", without_secure("INSTALLDIR")),
         ("a setting's property not secure", without_secure("ARCHIVEUSER")),
-        ("the installed folder found by the client not secure", without_secure("INSTALLEDFOLDER")),
         ("the upgrade's detection not secure", without_secure("WIX_UPGRADE_DETECTED")),
         ("the downgrade's detection not secure", without_secure("WIX_DOWNGRADE_DETECTED")),
     ],
@@ -235,32 +242,41 @@ BREAKS = {
         ("a minor version past 255", set_property("ProductVersion", "1.256.0")),
     ],
     "keep_installed_folder": [
+        ("not in the user interface's sequence",
+         sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
+        ("INSTALLDIR set to another property",
+         sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
+             "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("run after costing", sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1010 "
+                                  "WHERE `Action` = 'KeepInstalledFolder'")),
+    ],
+    "folder_of_each_run": [
+        ("the directory locator, which finds nothing once the folder is gone",
+         locator(lambda kind: kind & msi.LOCATOR_64BIT | msi.LOCATOR_DIRECTORY)),
+        ("the other registry view searched", locator(lambda kind: kind ^ msi.LOCATOR_64BIT)),
+        ("another value searched", sql("UPDATE `RegLocator` SET `Name` = 'InstallFolder'")),
+        ("INSTALLEDFOLDER= taken at a first install",
+         keep_folder_when("INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
         ("the upgrade's folder kept even when INSTALLDIR is given",
          sql("UPDATE `InstallExecuteSequence` SET `Condition` = 'INSTALLEDFOLDER' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
-        ("not in the user interface's sequence",
-         sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
         ("an upgrade not given INSTALLDIR goes to the default folder",
          keep_folder_when("INSTALLEDFOLDER AND Installed")),
         ("run at a first install too", keep_folder_when("Installed OR NOT INSTALLDIR")),
         ("a first install's given folder emptied",
-         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
-        ("INSTALLDIR set to another property",
-         sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
-             "WHERE `Action` = 'KeepInstalledFolder'")),
-    ],
-    "maintenance_keeps_folder": [
+         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
         ("a maintenance run given INSTALLDIR moves the program",
          keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
         ("a repair given INSTALLDIR moves the program",
-         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR NOT INSTALLDIR)")),
+         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
         ("an uninstall given INSTALLDIR looks there",
-         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR NOT INSTALLDIR)")),
+         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
         ("a plain repair of a custom folder goes to the default one",
-         keep_folder_when("INSTALLEDFOLDER AND (NOT Installed AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
+         keep_folder_when("INSTALLEDFOLDER AND (WIX_UPGRADE_DETECTED AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
         ("only the server keeps the folder in maintenance",
          sql("UPDATE `InstallUISequence` SET `Condition` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("a condition the reading does not know", keep_folder_when("INSTALLEDFOLDER AND $Program = 3")),
     ],
     "per_machine_only": [
         ("ALLUSERS=1 MSIINSTALLPERUSER=1 refused", launch_condition("ALLUSERS AND NOT MSIINSTALLPERUSER")),

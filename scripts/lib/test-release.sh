@@ -183,9 +183,10 @@ check_tables() {
   [ "$(msi_tool property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
     fail "$name: no ARPPRODUCTICON"
   msi_tool rows "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
-  # An upgrade finds the installed folder in InstallDir, in the package's registry view.
-  local locator=0
-  [ "$2" = ProgramFilesFolder ] || locator=16
+  # An upgrade or a repair finds the installed folder in InstallDir, read raw (2) in the
+  # package's registry view (+16 for the 64-bit one), whether or not the folder still exists.
+  local locator=2
+  [ "$2" = ProgramFilesFolder ] || locator=18
   msi_tool rows "$msi" RegLocator |
     grep -qxF "$(printf 'InstalledFolder\t2\t%s\tInstallDir\t%s' "$key_path" "$locator")" ||
     fail "$name: the installed folder is not looked up"
