@@ -72,17 +72,26 @@ ARCHITECTURES = {
 SETTINGS_FILE = "VornDocumentFetcher.ini"
 SETTINGS_SHORT = "VORNDO~1.INI"
 # The install folder: SYSTEM and Administrators full control, Users read and execute, nothing
-# inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS (OW)
-# read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock replaces the
-# DACL, not the owner, and a user who created the folder before the install stays its owner.
-# App containers (AC) and restricted ones (S-1-15-2-2) keep the read access Program Files gives
-# them, since the lock replaces the inherited entries at the default location too.
+# inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS
+# (S-1-3-4) read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock
+# replaces the DACL, not the owner, and a user who created the folder before the install stays
+# its owner. App containers (S-1-15-2-1) and restricted ones (S-1-15-2-2) keep the read access
+# Program Files gives them, since the lock replaces the inherited entries at the default location
+# too. The last three by SID string: Windows 7 does not parse the alias AC, and no version is
+# documented for OW; an SDDL it cannot resolve fails the install (1943).
 FOLDER_SDDL = ("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
-               "(A;OICI;0x1200a9;;;OW)(A;OICI;0x1200a9;;;AC)(A;OICI;0x1200a9;;;S-1-15-2-2)")
-# The trustees that only read: users, the folder's owner, both kinds of app container.
-READERS = {"BU": "users cannot read it (the program runs as the user)",
-           "OW": "no OWNER RIGHTS entry: a user who created the folder first keeps WRITE_DAC",
-           "AC": "app containers cannot read it (Program Files lets them)",
+               "(A;OICI;0x1200a9;;;S-1-3-4)(A;OICI;0x1200a9;;;S-1-15-2-1)"
+               "(A;OICI;0x1200a9;;;S-1-15-2-2)")
+# The SID strings' aliases ("SID Strings"), those Windows 7 SP1 parses first.
+WINDOWS7_ALIASES = {"BA": "S-1-5-32-544", "SY": "S-1-5-18", "BU": "S-1-5-32-545",
+                    "AU": "S-1-5-11", "WD": "S-1-1-0", "CO": "S-1-3-0"}
+ALIASES = {**WINDOWS7_ALIASES, "OW": "S-1-3-4", "AC": "S-1-15-2-1"}
+SID_STRING = re.compile(r"S-1-\d+(-\d+)+")
+SYSTEM, ADMINISTRATORS = ALIASES["SY"], ALIASES["BA"]
+# The trustees that only read, by SID: users, the folder's owner, both kinds of app container.
+READERS = {"S-1-5-32-545": "users cannot read it (the program runs as the user)",
+           "S-1-3-4": "no OWNER RIGHTS entry: a user who created the folder first keeps WRITE_DAC",
+           "S-1-15-2-1": "app containers cannot read it (Program Files lets them)",
            "S-1-15-2-2": "restricted app containers cannot read it (Program Files lets them)"}
 # FILE_GENERIC_READ | FILE_GENERIC_EXECUTE: what a user may do in the folder and to its files.
 READ_EXECUTE = 0x1200A9
@@ -846,7 +855,8 @@ def install_folder_locked(p):
     giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders),
     without a condition. The lock replaces the DACL and leaves the owner: an OWNER RIGHTS entry
     of read and execute takes a folder creator's implied WRITE_DAC away. App containers and
-    restricted ones read it, as they read Program Files."""
+    restricted ones read it, as they read Program Files. Trustees compared by SID, an alias
+    taken for its SID."""
     problems = []
     if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program"
                for r in p["CreateFolder"]):
@@ -860,16 +870,17 @@ def install_folder_locked(p):
         if flags is None or "P" not in flags:
             problems.append(f"install folder DACL {locks[0]['SDDLText']!r} "
                             "is not protected (D:P...)")
-        granted = {trustee: rights for kind, ace_flags, rights, trustee in aces
+        granted = {ALIASES.get(trustee, trustee): rights
+                   for kind, ace_flags, rights, trustee in aces
                    if kind == "A" and "OI" in ace_flags and "CI" in ace_flags}
-        for trustee in ("SY", "BA"):
+        for trustee in (SYSTEM, ADMINISTRATORS):
             if granted.get(trustee) not in FULL_ACCESS:
                 problems.append(f"install folder: {trustee} has no full control inherited below")
         for trustee, why in READERS.items():
             if granted.get(trustee) is None:
                 problems.append(f"install folder: {why}")
         for kind, _, rights, trustee in aces:
-            if kind == "A" and trustee not in ("SY", "BA"):
+            if kind == "A" and ALIASES.get(trustee, trustee) not in (SYSTEM, ADMINISTRATORS):
                 try:
                     mask = int(rights, 16)
                 except ValueError:
@@ -887,6 +898,24 @@ def install_folder_locked(p):
         if action not in sequence:
             problems.append(f"{action} is not sequenced: "
                             "the lock would never be applied or removed")
+    return problems
+
+
+@rule
+def lock_windows7_reads(p):
+    """An SDDL that Windows cannot resolve fails the install with 1943 ("MsiLockPermissionsEx
+    Table"). Windows 7 SP1 does not know the alias AC ("SID Strings": not on Windows 7 and
+    Server 2008 R2): every trustee is an alias it parses or a SID string."""
+    problems = []
+    for row in p["MsiLockPermissionsEx"]:
+        flags, aces = parse_sddl(row["SDDLText"])
+        if flags is None:
+            problems.append(f"lock {row['MsiLockPermissionsEx']}: {row['SDDLText']!r} is no DACL")
+        for ace in aces:
+            trustee = ace[3]
+            if trustee not in WINDOWS7_ALIASES and not SID_STRING.fullmatch(trustee):
+                problems.append(f"lock {row['MsiLockPermissionsEx']}: trustee {trustee} is "
+                                "neither an alias Windows 7 parses nor a SID string")
     return problems
 
 
