@@ -71,6 +71,7 @@ ARCHITECTURES = {
 }
 SETTINGS_FILE = "VornDocumentFetcher.ini"
 SETTINGS_SHORT = "VORNDO~1.INI"
+SAMPLE_FILE = SETTINGS_FILE + ".sample"
 # The install folder: SYSTEM and Administrators full control, Users read and execute, nothing
 # inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS
 # (S-1-3-4) read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock
@@ -101,6 +102,9 @@ FULL_ACCESS = {"FA", "GA", "0x1f01ff"}
 # never runs, whatever INSTALLEDFOLDER the command line gives (see edit_tables).
 KEEP_FOLDER_CONDITION = ("INSTALLEDFOLDER AND "
                          "(Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")
+# FreshSettings' condition: a first install, where no product and no earlier version is found.
+FRESH_SETTINGS_CONDITION = "NOT Installed AND NOT WIX_UPGRADE_DETECTED"
+REMOVE_ON_INSTALL = 1  # msidbRemoveFileInstallModeOnInstall
 # RegLocator types: a directory (found only while it exists), the raw value (found whenever the
 # value exists), and the flag for the 64-bit registry view.
 LOCATOR_DIRECTORY, LOCATOR_RAW, LOCATOR_64BIT = 0, 2, 16
@@ -272,6 +276,15 @@ def fragment(work, inputs, settings, target):
                       Key=f"{inputs['product_key']}\\Settings", Name=key, Type="string",
                       Value="[ProductVersion]", KeyPath="yes")
         ET.SubElement(group, f"{{{WIX}}}ComponentRef", Id=f"Setting{key}")
+    # The component that clears the folder of a settings file found at a first install (its
+    # RemoveFile row, condition and attributes in edit_tables); the key path names the version.
+    component = ET.SubElement(install, f"{{{WIX}}}Component", Id="FreshSettings",
+                              Guid=code(target["upgrade"], "component-FreshSettings"),
+                              Win64=win64)
+    ET.SubElement(component, f"{{{WIX}}}RegistryValue", Root="HKLM",
+                  Key=inputs["product_key"], Name="SettingsFileMadeBy", Type="string",
+                  Value="[ProductVersion]", KeyPath="yes")
+    ET.SubElement(group, f"{{{WIX}}}ComponentRef", Id="FreshSettings")
     frag.extend([pictures, group])
     ET.ElementTree(wix).write(work / "fragment.wxs", encoding="utf-8", xml_declaration=True)
 
@@ -298,6 +311,8 @@ def edit_tables(db, work, inputs, settings, target):
            "WHERE `File` = 'VornDocumentFetcher.exe'")
     db.run("UPDATE `File` SET `FileName` = 'USER-G~1.MD|user-guide.md' "
            "WHERE `File` = 'user_guide.md'")
+    db.run("UPDATE `File` SET `FileName` = ? WHERE `File` = 'settings_sample'",
+           f"VORNDO~1.SAM|{SAMPLE_FILE}")
     db.run("UPDATE `Directory` SET `DefaultDir` = 'VORNDO~1|VornDocumentFetcher' "
            "WHERE `Directory` = 'INSTALLDIR'")
     taken = set()
@@ -325,6 +340,24 @@ def edit_tables(db, work, inputs, settings, target):
                f"Setting{key}")
         db.run("UPDATE `Component` SET `Attributes` = ?, `Condition` = ? WHERE `Component` = ?",
                attributes, f"{prop} AND NOT Installed", f"Setting{key}")
+    # A settings file already in the folder at a first install (no product, no earlier version
+    # found) was not made by the installer: a user who created the folder beforehand owns it,
+    # with its own entries, which the folder's lock does not replace, and could read the
+    # password or change Program= for every user. RemoveFiles (before InstallFiles and
+    # WriteIniValues) deletes it when FreshSettings is installed (InstallMode 1: on install
+    # only), so that the file the program reads is always one WriteIniValues made, owned and
+    # locked as the folder is. An uninstall leaves the file, so a reinstall after it starts from
+    # its properties again. Transitive, like the settings components: a repair evaluates the
+    # condition again and removes the component (its registry value) instead of reinstalling
+    # it, and so never deletes the file; an upgrade never installs it.
+    db.run("UPDATE `Component` SET `Attributes` = ?, `Condition` = ? "
+           "WHERE `Component` = 'FreshSettings'", attributes, FRESH_SETTINGS_CONDITION)
+    create_table(db, "RemoveFile", "`FileKey` CHAR(72) NOT NULL, `Component_` CHAR(72) NOT NULL, "
+                 "`FileName` CHAR(255) LOCALIZABLE, `DirProperty` CHAR(72) NOT NULL, "
+                 "`InstallMode` SHORT NOT NULL", "FileKey")
+    db.run("INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, "
+           "`InstallMode`) VALUES ('FoundSettingsFile', 'FreshSettings', ?, 'INSTALLDIR', ?)",
+           f"{SETTINGS_SHORT}|{SETTINGS_FILE}", REMOVE_ON_INSTALL)
     # The progress text of the ini action without the value ([4]): it may be the password, and
     # the default template would put it into a verbose log.
     create_table(db, "ActionText", "`Action` CHAR(72) NOT NULL, `Description` CHAR(64) "
@@ -423,6 +456,7 @@ def build(inputs_path, out_dir, version=None):
         work = Path(temp)
         shutil.copy(inputs["program"], work / "VornDocumentFetcher.exe")
         shutil.copy(inputs["user_guide"], work / "user-guide.md")
+        shutil.copy(inputs["sample"], work / SAMPLE_FILE)
         shutil.copy(inputs["icon"], work / "VornDocumentFetcher.ico")
         (work / "pictures").mkdir()
         for picture in inputs["pictures"]:
@@ -678,6 +712,7 @@ def short_names(p):
     names += [("Directory", r["DefaultDir"]) for r in p["Directory"]
               if r["Directory_Parent"] and r["DefaultDir"] != "."]
     names += [("IniFile", r["FileName"]) for r in p["IniFile"]]
+    names += [("RemoveFile", r["FileName"]) for r in p["RemoveFile"] if r["FileName"]]
     problems = []
     for table, value in sorted(set(names)):
         short = value.split("|", 1)[0]
@@ -755,6 +790,65 @@ def settings_written_once(p):
             for key, prop, _ in p.settings
             if f"Setting{key}" in components
             and components[f"Setting{key}"]["Condition"] != f"{prop} AND NOT Installed"]
+
+
+# The properties Windows Installer sets itself in a maintenance run, a repair, and an upgrade
+# (FindRelatedProducts found an earlier version).
+INSTALLED = {"Installed": "00:00:00"}
+REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
+UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
+# (what, the installer's and the command line's properties, whether a settings file found in
+# the folder is removed).
+FRESH_SETTINGS_RUNS = [
+    ("a first install", {}, True),
+    ("a first install with properties", {"HOST": "archive1"}, True),
+    ("an upgrade", UPGRADE, False),
+    ("an upgrade with properties", {**UPGRADE, "HOST": "archive1"}, False),
+    ("a repair", REPAIR, False),
+    ("a repair with properties", {**REPAIR, "HOST": "archive1"}, False),
+]
+
+
+@rule
+def settings_file_made_by_installer(p):
+    """At a first install a settings file already in the folder is removed before the installer
+    writes its own: one RemoveFile row ("RemoveFile Table") for the file in INSTALLDIR, on
+    install only (an uninstall leaves the file), in a transitive component (a repair evaluates
+    its condition again instead of reinstalling it, which would remove the file) that is
+    installed at a first install only, by RemoveFiles before WriteIniValues. An upgrade and a
+    repair keep the file."""
+    rows = [r for r in p["RemoveFile"] if r["DirProperty"] == "INSTALLDIR"
+            and long_name(r["FileName"] or "").lower() == SETTINGS_FILE.lower()]
+    if len(rows) != 1:
+        return [f"{len(rows)} RemoveFile rows for the settings file, not one: a file found in "
+                "the folder at a first install is kept"]
+    row, problems = rows[0], []
+    if row["InstallMode"] != REMOVE_ON_INSTALL:
+        problems.append(f"RemoveFile {row['FileKey']}: InstallMode {row['InstallMode']}, not "
+                        f"{REMOVE_ON_INSTALL}: an uninstall removes the settings file")
+    component = next((c for c in p["Component"] if c["Component"] == row["Component_"]), None)
+    if component is None:
+        return problems + [f"RemoveFile {row['FileKey']}: no component {row['Component_']}"]
+    if not any(f["Component_"] == component["Component"] for f in p["FeatureComponents"]):
+        problems.append(f"Component {component['Component']} is in no feature: never installed")
+    if not component["Attributes"] & 64:
+        problems.append(f"Component {component['Component']}: not transitive (64): "
+                        "a repair reinstalls it and removes the settings file")
+    for what, properties, removed in FRESH_SETTINGS_RUNS:
+        try:
+            installed = evaluate(component["Condition"], properties)
+        except PackagingError as error:
+            problems.append(f"Component {component['Component']}: {what}: {error}")
+            continue
+        if installed != removed:
+            problems.append(f"Component {component['Component']} ({component['Condition']!r}): "
+                            f"{what} {'removes' if installed else 'keeps'} a settings file "
+                            "found in the folder")
+    sequence = {a: r["Sequence"] for a, r in p.sequence().items()}
+    if not sequence.get("RemoveFiles", 1 << 30) < sequence.get("WriteIniValues", 0):
+        problems.append("RemoveFiles is not sequenced before WriteIniValues: "
+                        "it would remove the file just written, or nothing")
+    return problems
 
 
 @rule
@@ -992,9 +1086,6 @@ def keep_installed_folder(p):
 
 CHOSEN, DEFAULT = "C:\\Users\\Public\\Chosen\\", "the default folder"
 EVIL = {"INSTALLEDFOLDER": "C:\\Users\\Public\\Evil\\"}
-INSTALLED = {"Installed": "00:00:00"}
-REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
-UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
 # (what, a version installed in CHOSEN, its folder still there, the installer's and the command
 # line's properties, the folder the run must take). A target directory must not change in a
 # maintenance run ("Changing the Target Location for a Directory"): INSTALLDIR is secure, so a

@@ -149,6 +149,8 @@ BREAKS = {
          sql("UPDATE `Directory` SET `DefaultDir` = 'VornDocumentFetcher' WHERE `Directory` = 'INSTALLDIR'")),
         ("the settings file without its 8.3 form", "IniFile name VornDocumentFetcher.ini: no 8.3 short form",
          sql("UPDATE `IniFile` SET `FileName` = 'VornDocumentFetcher.ini' WHERE `IniFile` = 'SettingHost'")),
+        ("the settings file found without its 8.3 form", "RemoveFile name VornDocumentFetcher.ini: no 8.3",
+         sql("UPDATE `RemoveFile` SET `FileName` = 'VornDocumentFetcher.ini'")),
     ],
     "short_name_clashes": [
         ("two pictures with one 8.3 name", "one 8.3 name BOX-CR~1.PNG in one folder",
@@ -172,6 +174,29 @@ BREAKS = {
     "settings_written_once": [
         ("a settings component written on every repair", "condition 'HOST', not 'HOST AND NOT Installed'",
          sql("UPDATE `Component` SET `Condition` = 'HOST' WHERE `Component` = 'SettingHost'")),
+    ],
+    "settings_file_made_by_installer": [
+        ("no RemoveFile row: a planted file kept", "0 RemoveFile rows",
+         sql("DELETE FROM `RemoveFile`")),
+        ("removed at an uninstall too", "an uninstall removes the settings file",
+         sql("UPDATE `RemoveFile` SET `InstallMode` = 3")),
+        ("removed at an uninstall only", "InstallMode 2", sql("UPDATE `RemoveFile` SET `InstallMode` = 2")),
+        ("another file removed", "0 RemoveFile rows",
+         sql("UPDATE `RemoveFile` SET `FileName` = 'VORNDO~1.BAK|VornDocumentFetcher.bak'")),
+        ("the component not transitive: a repair removes the file", "a repair reinstalls it",
+         attributes("FreshSettings", lambda a: a & ~64)),
+        ("an upgrade removes the file", "an upgrade removes a settings file",
+         sql("UPDATE `Component` SET `Condition` = 'NOT Installed' WHERE `Component` = 'FreshSettings'")),
+        ("a repair removes the file", "a repair removes a settings file",
+         sql("UPDATE `Component` SET `Condition` = 'NOT WIX_UPGRADE_DETECTED' "
+             "WHERE `Component` = 'FreshSettings'")),
+        ("only a first install with properties removes the file", "a first install keeps",
+         sql("UPDATE `Component` SET `Condition` = 'HOST AND NOT Installed AND NOT WIX_UPGRADE_DETECTED' "
+             "WHERE `Component` = 'FreshSettings'")),
+        ("the component in no feature", "in no feature",
+         sql("DELETE FROM `FeatureComponents` WHERE `Component_` = 'FreshSettings'")),
+        ("removed after the settings are written", "RemoveFiles is not sequenced before WriteIniValues",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 5150 WHERE `Action` = 'RemoveFiles'")),
     ],
     "password_one_table": [
         ("the password in a registry value", "table Registry refers to [PASSWORD]",
@@ -459,6 +484,7 @@ class PackageCode(unittest.TestCase):
             "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
             "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
             "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
+            "sample": lambda out: make(tree_with(temp, "sample", changed_file("sample")), out),
             "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
             "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
             "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
