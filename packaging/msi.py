@@ -32,6 +32,9 @@ RemoveIniValues is not sequenced, so no component's removal ever takes a line ou
   - Major upgrade without properties: no settings component is installed; the old version's are
     removed with it, taking only their registry values. No line changes.
   - Uninstall: the settings file stays as it is, hand edits included.
+  - First install (no product, no earlier version found), a reinstall after an uninstall among
+    them: a settings file already in the folder is removed before any line is written
+    (FreshSettings, see edit_tables), so that the file is always the installer's own.
 Microsoft advises conditioning a transitive component on the machine's state, not on a property
 that a later run may not give again. Here the property condition is what is wanted and it is
 sound: the product is per machine only, keeps no per-user data and has no advertised entry point
@@ -1057,7 +1060,6 @@ def product_version_form(p):
     return []
 
 
-FOUND = {"INSTALLEDFOLDER": "C:\\Apps\\VornDocumentFetcher\\"}
 GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
 
 
