@@ -690,8 +690,14 @@ def file_versions(p):
 @rule
 def key_paths(p):
     """ICE18: Windows Installer decides whether a component is installed by its key path, which
-    must be one of the component's own files or registry values."""
+    must be one of the component's own files or registry values. The program's component is
+    keyed by the program, so that a repair sees it missing or older (not by the guide or the
+    sample beside it)."""
     problems = []
+    program = [c for c in p["Component"] if c["Component"] == "Program"]
+    if program and program[0]["KeyPath"] != "VornDocumentFetcher.exe":
+        problems.append(f"Component Program: key path {program[0]['KeyPath']}, "
+                        "not the program")
     registry = {(r["Registry"], r["Component_"]) for r in p["Registry"]}
     files = {(r["File"], r["Component_"]) for r in p["File"]}
     for c in p["Component"]:

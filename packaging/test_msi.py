@@ -138,6 +138,8 @@ BREAKS = {
          sql("UPDATE `Component` SET `KeyPath` = 'user_guide.md' WHERE `Component` = 'SettingHost'")),
         ("a file key path of another component", "key path picture_status.png is not one of its files",
          sql("UPDATE `Component` SET `KeyPath` = 'picture_status.png' WHERE `Component` = 'Program'")),
+        ("the sample as the program's key path", "key path settings_sample, not the program",
+         sql("UPDATE `Component` SET `KeyPath` = 'settings_sample' WHERE `Component` = 'Program'")),
         ("no key path", "Component Program: key path missing", sql("UPDATE `Component` SET `KeyPath` = '' WHERE `Component` = 'Program'")),
     ],
     "short_names": [
