@@ -58,6 +58,7 @@ if(WIN32)
   \"processor\": \"${CMAKE_SYSTEM_PROCESSOR}\",
   \"program\": \"$<TARGET_FILE:VornDocumentFetcher>\",
   \"user_guide\": \"${PROJECT_SOURCE_DIR}/docs/user-guide.md\",
+  \"sample\": \"${VORN_PACKAGING_DIR}/VornDocumentFetcher.ini\",
   \"pictures\": [${VORN_PICTURES_JSON}],
   \"icon\": \"${CMAKE_BINARY_DIR}/app/win32/VornDocumentFetcher.ico\",
   \"settings\": \"${CMAKE_BINARY_DIR}/packaging/install-settings.txt\"

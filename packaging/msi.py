@@ -32,6 +32,9 @@ RemoveIniValues is not sequenced, so no component's removal ever takes a line ou
   - Major upgrade without properties: no settings component is installed; the old version's are
     removed with it, taking only their registry values. No line changes.
   - Uninstall: the settings file stays as it is, hand edits included.
+  - First install (no product, no earlier version found), a reinstall after an uninstall among
+    them: a settings file already in the folder is removed before any line is written
+    (FreshSettings, see edit_tables), so that the file is always the installer's own.
 Microsoft advises conditioning a transitive component on the machine's state, not on a property
 that a later run may not give again. Here the property condition is what is wanted and it is
 sound: the product is per machine only, keeps no per-user data and has no advertised entry point
@@ -71,25 +74,43 @@ ARCHITECTURES = {
 }
 SETTINGS_FILE = "VornDocumentFetcher.ini"
 SETTINGS_SHORT = "VORNDO~1.INI"
+SAMPLE_FILE = SETTINGS_FILE + ".sample"
 # The install folder: SYSTEM and Administrators full control, Users read and execute, nothing
-# inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS (OW)
-# read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock replaces the
-# DACL, not the owner, and a user who created the folder before the install stays its owner.
-# App containers (AC) and restricted ones (S-1-15-2-2) keep the read access Program Files gives
-# them, since the lock replaces the inherited entries at the default location too.
+# inherited from above (protected), inherited by every file and folder below. OWNER RIGHTS
+# (S-1-3-4) read and execute replaces the owner's implied READ_CONTROL and WRITE_DAC: the lock
+# replaces the DACL, not the owner, and a user who created the folder before the install stays
+# its owner. App containers (S-1-15-2-1) and restricted ones (S-1-15-2-2) keep the read access
+# Program Files gives them, since the lock replaces the inherited entries at the default location
+# too. The last three by SID string: Windows 7 does not parse the alias AC, and no version is
+# documented for OW; an SDDL it cannot resolve fails the install (1943).
 FOLDER_SDDL = ("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)"
-               "(A;OICI;0x1200a9;;;OW)(A;OICI;0x1200a9;;;AC)(A;OICI;0x1200a9;;;S-1-15-2-2)")
-# The trustees that only read: users, the folder's owner, both kinds of app container.
-READERS = {"BU": "users cannot read it (the program runs as the user)",
-           "OW": "no OWNER RIGHTS entry: a user who created the folder first keeps WRITE_DAC",
-           "AC": "app containers cannot read it (Program Files lets them)",
+               "(A;OICI;0x1200a9;;;S-1-3-4)(A;OICI;0x1200a9;;;S-1-15-2-1)"
+               "(A;OICI;0x1200a9;;;S-1-15-2-2)")
+# The SID strings' aliases ("SID Strings"), those Windows 7 SP1 parses first.
+WINDOWS7_ALIASES = {"BA": "S-1-5-32-544", "SY": "S-1-5-18", "BU": "S-1-5-32-545",
+                    "AU": "S-1-5-11", "WD": "S-1-1-0", "CO": "S-1-3-0"}
+ALIASES = {**WINDOWS7_ALIASES, "OW": "S-1-3-4", "AC": "S-1-15-2-1"}
+SID_STRING = re.compile(r"S-1-\d+(-\d+)+")
+SYSTEM, ADMINISTRATORS = ALIASES["SY"], ALIASES["BA"]
+# The trustees that only read, by SID: users, the folder's owner, both kinds of app container.
+READERS = {"S-1-5-32-545": "users cannot read it (the program runs as the user)",
+           "S-1-3-4": "no OWNER RIGHTS entry: a user who created the folder first keeps WRITE_DAC",
+           "S-1-15-2-1": "app containers cannot read it (Program Files lets them)",
            "S-1-15-2-2": "restricted app containers cannot read it (Program Files lets them)"}
 # FILE_GENERIC_READ | FILE_GENERIC_EXECUTE: what a user may do in the folder and to its files.
 READ_EXECUTE = 0x1200A9
 FULL_ACCESS = {"FA", "GA", "0x1f01ff"}
 # KeepInstalledFolder's condition: the installed folder, found, is the folder of every maintenance
-# run and of an upgrade not given INSTALLDIR (see edit_tables).
-KEEP_FOLDER_CONDITION = "INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)"
+# run and of an upgrade not given INSTALLDIR; with no product found (a first install) the setter
+# never runs, whatever INSTALLEDFOLDER the command line gives (see edit_tables).
+KEEP_FOLDER_CONDITION = ("INSTALLEDFOLDER AND "
+                         "(Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")
+# FreshSettings' condition: a first install, where no product and no earlier version is found.
+FRESH_SETTINGS_CONDITION = "NOT Installed AND NOT WIX_UPGRADE_DETECTED"
+REMOVE_ON_INSTALL = 1  # msidbRemoveFileInstallModeOnInstall
+# RegLocator types: a directory (found only while it exists), the raw value (found whenever the
+# value exists), and the flag for the 64-bit registry view.
+LOCATOR_DIRECTORY, LOCATOR_RAW, LOCATOR_64BIT = 0, 2, 16
 WIX = "http://schemas.microsoft.com/wix/2006/wi"
 NAMESPACE = {"xmlns": WIX}
 
@@ -258,6 +279,15 @@ def fragment(work, inputs, settings, target):
                       Key=f"{inputs['product_key']}\\Settings", Name=key, Type="string",
                       Value="[ProductVersion]", KeyPath="yes")
         ET.SubElement(group, f"{{{WIX}}}ComponentRef", Id=f"Setting{key}")
+    # The component that clears the folder of a settings file found at a first install (its
+    # RemoveFile row, condition and attributes in edit_tables); the key path names the version.
+    component = ET.SubElement(install, f"{{{WIX}}}Component", Id="FreshSettings",
+                              Guid=code(target["upgrade"], "component-FreshSettings"),
+                              Win64=win64)
+    ET.SubElement(component, f"{{{WIX}}}RegistryValue", Root="HKLM",
+                  Key=inputs["product_key"], Name="SettingsFileMadeBy", Type="string",
+                  Value="[ProductVersion]", KeyPath="yes")
+    ET.SubElement(group, f"{{{WIX}}}ComponentRef", Id="FreshSettings")
     frag.extend([pictures, group])
     ET.ElementTree(wix).write(work / "fragment.wxs", encoding="utf-8", xml_declaration=True)
 
@@ -284,6 +314,8 @@ def edit_tables(db, work, inputs, settings, target):
            "WHERE `File` = 'VornDocumentFetcher.exe'")
     db.run("UPDATE `File` SET `FileName` = 'USER-G~1.MD|user-guide.md' "
            "WHERE `File` = 'user_guide.md'")
+    db.run("UPDATE `File` SET `FileName` = ? WHERE `File` = 'settings_sample'",
+           f"VORNDO~1.SAM|{SAMPLE_FILE}")
     db.run("UPDATE `Directory` SET `DefaultDir` = 'VORNDO~1|VornDocumentFetcher' "
            "WHERE `Directory` = 'INSTALLDIR'")
     taken = set()
@@ -311,6 +343,24 @@ def edit_tables(db, work, inputs, settings, target):
                f"Setting{key}")
         db.run("UPDATE `Component` SET `Attributes` = ?, `Condition` = ? WHERE `Component` = ?",
                attributes, f"{prop} AND NOT Installed", f"Setting{key}")
+    # A settings file already in the folder at a first install (no product, no earlier version
+    # found) was not made by the installer: a user who created the folder beforehand owns it,
+    # with its own entries, which the folder's lock does not replace, and could read the
+    # password or change Program= for every user. RemoveFiles (before InstallFiles and
+    # WriteIniValues) deletes it when FreshSettings is installed (InstallMode 1: on install
+    # only), so that the file the program reads is always one WriteIniValues made, owned and
+    # locked as the folder is. An uninstall leaves the file, so a reinstall after it starts from
+    # its properties again. Transitive, like the settings components: a repair evaluates the
+    # condition again and removes the component (its registry value) instead of reinstalling
+    # it, and so never deletes the file; an upgrade never installs it.
+    db.run("UPDATE `Component` SET `Attributes` = ?, `Condition` = ? "
+           "WHERE `Component` = 'FreshSettings'", attributes, FRESH_SETTINGS_CONDITION)
+    create_table(db, "RemoveFile", "`FileKey` CHAR(72) NOT NULL, `Component_` CHAR(72) NOT NULL, "
+                 "`FileName` CHAR(255) LOCALIZABLE, `DirProperty` CHAR(72) NOT NULL, "
+                 "`InstallMode` SHORT NOT NULL", "FileKey")
+    db.run("INSERT INTO `RemoveFile` (`FileKey`, `Component_`, `FileName`, `DirProperty`, "
+           "`InstallMode`) VALUES ('FoundSettingsFile', 'FreshSettings', ?, 'INSTALLDIR', ?)",
+           f"{SETTINGS_SHORT}|{SETTINGS_FILE}", REMOVE_ON_INSTALL)
     # The progress text of the ini action without the value ([4]): it may be the password, and
     # the default template would put it into a verbose log.
     create_table(db, "ActionText", "`Action` CHAR(72) NOT NULL, `Description` CHAR(64) "
@@ -337,12 +387,16 @@ def edit_tables(db, work, inputs, settings, target):
 
     # An upgrade installs into the folder the installed version is in: Windows Installer
     # remembers no INSTALLDIR= given at the first install. AppSearch reads the folder from
-    # InstallDir (only when it exists: locator type 0, +16 for the 64-bit view); a plain property
-    # setter (51) makes it INSTALLDIR before costing, unless INSTALLDIR is given to an upgrade
-    # (an upgrade told where to go goes there). A maintenance run (Installed: repair, reinstall,
-    # uninstall) always takes the installed folder: a target directory must not change then, and
-    # INSTALLDIR is secure, so a command-line value would reach the elevated server and move the
-    # program and InstallDir into a folder the caller chose. In both sequences: with a user
+    # InstallDir as its raw value (type 2, +16 for the 64-bit view): a REG_SZ comes back as it is
+    # written, and whether or not the folder exists, since a missing folder is the usual reason
+    # for a repair (a directory locator would find nothing then, and the repair would go to the
+    # default folder or wherever INSTALLDIR says). A found value replaces whatever the command
+    # line gave INSTALLEDFOLDER. A plain property setter (51) makes it INSTALLDIR before costing,
+    # when a product was found: in a maintenance run (Installed: repair, reinstall, uninstall)
+    # always, since a target directory must not change then and INSTALLDIR is secure, so a
+    # command-line value would reach the elevated server and move the program and InstallDir
+    # into a folder the caller chose; at an upgrade unless INSTALLDIR is given (an upgrade told
+    # where to go goes there); at a first install never. In both sequences: with a user
     # interface, the client's costing fixes INSTALLDIR for the server.
     create_table(db, "RegLocator", "`Signature_` CHAR(72) NOT NULL, `Root` SHORT NOT NULL, "
                  "`Key` CHAR(255) NOT NULL, `Name` CHAR(255), `Type` SHORT", "Signature_")
@@ -350,7 +404,7 @@ def edit_tables(db, work, inputs, settings, target):
                  "Property`, `Signature_")
     db.run("INSERT INTO `RegLocator` (`Signature_`, `Root`, `Key`, `Name`, `Type`) VALUES "
            "('InstalledFolder', 2, ?, 'InstallDir', ?)", inputs["product_key"],
-           16 if target["win64"] else 0)
+           LOCATOR_RAW + (LOCATOR_64BIT if target["win64"] else 0))
     db.run("INSERT INTO `AppSearch` (`Property`, `Signature_`) "
            "VALUES ('INSTALLEDFOLDER', 'InstalledFolder')")
     db.run("INSERT INTO `CustomAction` (`Action`, `Type`, `Source`, `Target`) VALUES "
@@ -363,11 +417,12 @@ def edit_tables(db, work, inputs, settings, target):
         db.run("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES (?, ?)",
                action, number)
 
-    # Secure: the values given on the command line, the folder among them, and the folder found
-    # by the client's search reach the installation's server side. A standard user's elevated
-    # install would otherwise drop them ("Ignoring disallowed property").
+    # Secure: the values given on the command line, the folder among them, reach the
+    # installation's server side. A standard user's elevated install would otherwise drop them
+    # ("Ignoring disallowed property"). INSTALLEDFOLDER stays public (AppSearch sets it, ICE52)
+    # but not secure: the server's own AppSearch finds it, and no caller's value reaches it.
     secure = [p for p in (db.property("SecureCustomProperties") or "").split(";") if p]
-    secure += [prop for _, prop, _ in settings] + ["INSTALLDIR", "INSTALLEDFOLDER"]
+    secure += [prop for _, prop, _ in settings] + ["INSTALLDIR"]
     db.run("UPDATE `Property` SET `Value` = ? WHERE `Property` = 'SecureCustomProperties'",
            ";".join(secure))
 
@@ -404,6 +459,7 @@ def build(inputs_path, out_dir, version=None):
         work = Path(temp)
         shutil.copy(inputs["program"], work / "VornDocumentFetcher.exe")
         shutil.copy(inputs["user_guide"], work / "user-guide.md")
+        shutil.copy(inputs["sample"], work / SAMPLE_FILE)
         shutil.copy(inputs["icon"], work / "VornDocumentFetcher.ico")
         (work / "pictures").mkdir()
         for picture in inputs["pictures"]:
@@ -634,8 +690,14 @@ def file_versions(p):
 @rule
 def key_paths(p):
     """ICE18: Windows Installer decides whether a component is installed by its key path, which
-    must be one of the component's own files or registry values."""
+    must be one of the component's own files or registry values. The program's component is
+    keyed by the program, so that a repair sees it missing or older (not by the guide or the
+    sample beside it)."""
     problems = []
+    program = [c for c in p["Component"] if c["Component"] == "Program"]
+    if program and program[0]["KeyPath"] != "VornDocumentFetcher.exe":
+        problems.append(f"Component Program: key path {program[0]['KeyPath']}, "
+                        "not the program")
     registry = {(r["Registry"], r["Component_"]) for r in p["Registry"]}
     files = {(r["File"], r["Component_"]) for r in p["File"]}
     for c in p["Component"]:
@@ -659,6 +721,7 @@ def short_names(p):
     names += [("Directory", r["DefaultDir"]) for r in p["Directory"]
               if r["Directory_Parent"] and r["DefaultDir"] != "."]
     names += [("IniFile", r["FileName"]) for r in p["IniFile"]]
+    names += [("RemoveFile", r["FileName"]) for r in p["RemoveFile"] if r["FileName"]]
     problems = []
     for table, value in sorted(set(names)):
         short = value.split("|", 1)[0]
@@ -736,6 +799,65 @@ def settings_written_once(p):
             for key, prop, _ in p.settings
             if f"Setting{key}" in components
             and components[f"Setting{key}"]["Condition"] != f"{prop} AND NOT Installed"]
+
+
+# The properties Windows Installer sets itself in a maintenance run, a repair, and an upgrade
+# (FindRelatedProducts found an earlier version).
+INSTALLED = {"Installed": "00:00:00"}
+REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
+UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
+# (what, the installer's and the command line's properties, whether a settings file found in
+# the folder is removed).
+FRESH_SETTINGS_RUNS = [
+    ("a first install", {}, True),
+    ("a first install with properties", {"HOST": "archive1"}, True),
+    ("an upgrade", UPGRADE, False),
+    ("an upgrade with properties", {**UPGRADE, "HOST": "archive1"}, False),
+    ("a repair", REPAIR, False),
+    ("a repair with properties", {**REPAIR, "HOST": "archive1"}, False),
+]
+
+
+@rule
+def settings_file_made_by_installer(p):
+    """At a first install a settings file already in the folder is removed before the installer
+    writes its own: one RemoveFile row ("RemoveFile Table") for the file in INSTALLDIR, on
+    install only (an uninstall leaves the file), in a transitive component (a repair evaluates
+    its condition again instead of reinstalling it, which would remove the file) that is
+    installed at a first install only, by RemoveFiles before WriteIniValues. An upgrade and a
+    repair keep the file."""
+    rows = [r for r in p["RemoveFile"] if r["DirProperty"] == "INSTALLDIR"
+            and long_name(r["FileName"] or "").lower() == SETTINGS_FILE.lower()]
+    if len(rows) != 1:
+        return [f"{len(rows)} RemoveFile rows for the settings file, not one: a file found in "
+                "the folder at a first install is kept"]
+    row, problems = rows[0], []
+    if row["InstallMode"] != REMOVE_ON_INSTALL:
+        problems.append(f"RemoveFile {row['FileKey']}: InstallMode {row['InstallMode']}, not "
+                        f"{REMOVE_ON_INSTALL}: an uninstall removes the settings file")
+    component = next((c for c in p["Component"] if c["Component"] == row["Component_"]), None)
+    if component is None:
+        return problems + [f"RemoveFile {row['FileKey']}: no component {row['Component_']}"]
+    if not any(f["Component_"] == component["Component"] for f in p["FeatureComponents"]):
+        problems.append(f"Component {component['Component']} is in no feature: never installed")
+    if not component["Attributes"] & 64:
+        problems.append(f"Component {component['Component']}: not transitive (64): "
+                        "a repair reinstalls it and removes the settings file")
+    for what, properties, removed in FRESH_SETTINGS_RUNS:
+        try:
+            installed = evaluate(component["Condition"], properties)
+        except PackagingError as error:
+            problems.append(f"Component {component['Component']}: {what}: {error}")
+            continue
+        if installed != removed:
+            problems.append(f"Component {component['Component']} ({component['Condition']!r}): "
+                            f"{what} {'removes' if installed else 'keeps'} a settings file "
+                            "found in the folder")
+    sequence = {a: r["Sequence"] for a, r in p.sequence().items()}
+    if not sequence.get("RemoveFiles", 1 << 30) < sequence.get("WriteIniValues", 0):
+        problems.append("RemoveFiles is not sequenced before WriteIniValues: "
+                        "it would remove the file just written, or nothing")
+    return problems
 
 
 @rule
@@ -836,7 +958,8 @@ def install_folder_locked(p):
     giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders),
     without a condition. The lock replaces the DACL and leaves the owner: an OWNER RIGHTS entry
     of read and execute takes a folder creator's implied WRITE_DAC away. App containers and
-    restricted ones read it, as they read Program Files."""
+    restricted ones read it, as they read Program Files. Trustees compared by SID, an alias
+    taken for its SID."""
     problems = []
     if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program"
                for r in p["CreateFolder"]):
@@ -850,16 +973,17 @@ def install_folder_locked(p):
         if flags is None or "P" not in flags:
             problems.append(f"install folder DACL {locks[0]['SDDLText']!r} "
                             "is not protected (D:P...)")
-        granted = {trustee: rights for kind, ace_flags, rights, trustee in aces
+        granted = {ALIASES.get(trustee, trustee): rights
+                   for kind, ace_flags, rights, trustee in aces
                    if kind == "A" and "OI" in ace_flags and "CI" in ace_flags}
-        for trustee in ("SY", "BA"):
+        for trustee in (SYSTEM, ADMINISTRATORS):
             if granted.get(trustee) not in FULL_ACCESS:
                 problems.append(f"install folder: {trustee} has no full control inherited below")
         for trustee, why in READERS.items():
             if granted.get(trustee) is None:
                 problems.append(f"install folder: {why}")
         for kind, _, rights, trustee in aces:
-            if kind == "A" and trustee not in ("SY", "BA"):
+            if kind == "A" and ALIASES.get(trustee, trustee) not in (SYSTEM, ADMINISTRATORS):
                 try:
                     mask = int(rights, 16)
                 except ValueError:
@@ -881,6 +1005,24 @@ def install_folder_locked(p):
 
 
 @rule
+def lock_windows7_reads(p):
+    """An SDDL that Windows cannot resolve fails the install with 1943 ("MsiLockPermissionsEx
+    Table"). Windows 7 SP1 does not know the alias AC ("SID Strings": not on Windows 7 and
+    Server 2008 R2): every trustee is an alias it parses or a SID string."""
+    problems = []
+    for row in p["MsiLockPermissionsEx"]:
+        flags, aces = parse_sddl(row["SDDLText"])
+        if flags is None:
+            problems.append(f"lock {row['MsiLockPermissionsEx']}: {row['SDDLText']!r} is no DACL")
+        for ace in aces:
+            trustee = ace[3]
+            if trustee not in WINDOWS7_ALIASES and not SID_STRING.fullmatch(trustee):
+                problems.append(f"lock {row['MsiLockPermissionsEx']}: trustee {trustee} is "
+                                "neither an alias Windows 7 parses nor a SID string")
+    return problems
+
+
+@rule
 def installer_version(p):
     """MsiLockPermissionsEx is read by Windows Installer 5.0 and later only: an older one ignores
     the table and installs the folder unlocked. A Page Count of 500 makes it refuse the package."""
@@ -895,9 +1037,10 @@ def installer_version(p):
 def secure_properties(p):
     """A standard user's elevated install passes to the server only the public properties in
     SecureCustomProperties ("Ignoring disallowed property"): INSTALLDIR, each setting's, and the
-    folder the client's search found."""
+    detections of FindRelatedProducts. (INSTALLEDFOLDER is not among them: the server's own
+    AppSearch finds it.)"""
     secure = set((p.property("SecureCustomProperties") or "").split(";"))
-    wanted = ["INSTALLDIR", "INSTALLEDFOLDER", "WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"]
+    wanted = ["INSTALLDIR", "WIX_UPGRADE_DETECTED", "WIX_DOWNGRADE_DETECTED"]
     wanted += [prop for _, prop, _ in p.settings]
     return [f"{prop} is not a secure property" for prop in wanted if prop not in secure]
 
@@ -923,33 +1066,14 @@ def product_version_form(p):
     return []
 
 
-def folder_setter_runs(p, cases):
-    """What breaks CASES, (properties, runs, what) each: KeepInstalledFolder's condition in each
-    sequence must give RUNS for PROPERTIES."""
-    problems = []
-    for table in ("InstallExecuteSequence", "InstallUISequence"):
-        row = p.sequence(table).get("KeepInstalledFolder")
-        if row is None:
-            continue
-        for properties, runs, what in cases:
-            try:
-                if evaluate(row["Condition"], properties) != runs:
-                    problems.append(f"{table}: KeepInstalledFolder ({row['Condition']!r}) "
-                                    f"{'does not run' if runs else 'runs'} {what}")
-            except PackagingError as error:
-                problems.append(f"{table}: KeepInstalledFolder: {error}")
-    return problems
-
-
-FOUND = {"INSTALLEDFOLDER": "C:\\Apps\\VornDocumentFetcher\\"}
 GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
 
 
 @rule
 def keep_installed_folder(p):
-    """An upgrade goes into the installed folder unless INSTALLDIR is given, and a first install
-    where it is told: the setter runs in both sequences between AppSearch and CostFinalize, for
-    an upgrade not given INSTALLDIR only (Installed is empty: the new version is not installed)."""
+    """The folder setter: a property setter of INSTALLDIR to the installed folder, in both
+    sequences between AppSearch and CostFinalize (with a user interface, the client's costing
+    fixes INSTALLDIR for the server). When it runs is folder_of_each_run's."""
     problems = []
     actions = [r for r in p["CustomAction"] if r["Action"] == "KeepInstalledFolder"]
     if not actions or actions[0]["Type"] != 51 or actions[0]["Source"] != "INSTALLDIR" \
@@ -965,27 +1089,89 @@ def keep_installed_folder(p):
                 < sequence.get("CostFinalize", {"Sequence": 0})["Sequence"]:
             problems.append(f"{table}: KeepInstalledFolder is not between AppSearch "
                             "and CostFinalize")
-    return problems + folder_setter_runs(p, [
-        (FOUND, True, "at an upgrade not given INSTALLDIR"),
-        ({**FOUND, **GIVEN}, False, "at an upgrade given INSTALLDIR"),
-        ({}, False, "at a first install"),
-        (GIVEN, False, "at a first install given INSTALLDIR"),
-    ])
+    return problems
+
+
+CHOSEN, DEFAULT = "C:\\Users\\Public\\Chosen\\", "the default folder"
+EVIL = {"INSTALLEDFOLDER": "C:\\Users\\Public\\Evil\\"}
+# (what, a version installed in CHOSEN, its folder still there, the installer's and the command
+# line's properties, the folder the run must take). A target directory must not change in a
+# maintenance run ("Changing the Target Location for a Directory"): INSTALLDIR is secure, so a
+# standard user's value would reach the elevated server and move the program and InstallDir.
+FOLDER_RUNS = [
+    ("a repair", True, True, REPAIR, CHOSEN),
+    ("a repair of a deleted folder", True, False, REPAIR, CHOSEN),
+    ("a repair of a deleted folder given INSTALLDIR", True, False, {**REPAIR, **GIVEN}, CHOSEN),
+    ("a repair of a deleted folder given INSTALLEDFOLDER", True, False, {**REPAIR, **EVIL}, CHOSEN),
+    ("a repair given INSTALLDIR", True, True, {**REPAIR, **GIVEN}, CHOSEN),
+    ("a maintenance run given INSTALLDIR", True, True, {**INSTALLED, **GIVEN}, CHOSEN),
+    ("an uninstall given INSTALLDIR", True, True, {**INSTALLED, **GIVEN, "REMOVE": "ALL"}, CHOSEN),
+    ("an upgrade", True, True, UPGRADE, CHOSEN),
+    ("an upgrade over a deleted folder", True, False, UPGRADE, CHOSEN),
+    ("an upgrade given INSTALLDIR", True, True, {**UPGRADE, **GIVEN}, GIVEN["INSTALLDIR"]),
+    ("a first install", False, False, {}, DEFAULT),
+    ("a first install given INSTALLDIR", False, False, GIVEN, GIVEN["INSTALLDIR"]),
+    ("a first install given INSTALLEDFOLDER", False, False, EVIL, DEFAULT),
+    ("a first install given INSTALLDIR and INSTALLEDFOLDER", False, False, {**GIVEN, **EVIL},
+     GIVEN["INSTALLDIR"]),
+]
+
+
+def app_search(p, registered, folders, properties):
+    """The properties after AppSearch on a machine whose registry holds REGISTERED ({(root, key,
+    name, 64-bit view): value}) and whose disk holds FOLDERS ("RegLocator Table"): a raw locator
+    gives the value whenever it exists, a directory locator only while that folder exists; a
+    value found replaces what the command line gave, nothing found leaves it."""
+    properties = dict(properties)
+    locators = {r["Signature_"]: r for r in p["RegLocator"]}
+    for search in p["AppSearch"]:
+        locator = locators.get(search["Signature_"])
+        if locator is None:
+            raise PackagingError(f"AppSearch {search['Property']}: no RegLocator row")
+        kind = (locator["Type"] or 0) & ~LOCATOR_64BIT
+        if kind not in (LOCATOR_RAW, LOCATOR_DIRECTORY):
+            raise PackagingError(f"RegLocator {locator['Signature_']}: type {locator['Type']} "
+                                 "is not read here")
+        value = registered.get((locator["Root"], locator["Key"], locator["Name"],
+                                bool((locator["Type"] or 0) & LOCATOR_64BIT)))
+        if value is not None and (kind == LOCATOR_RAW or value in folders):
+            properties[search["Property"]] = value
+    return properties
 
 
 @rule
-def maintenance_keeps_folder(p):
-    """A target directory must not change in a maintenance run (Microsoft, "Changing the Target
-    Location for a Directory"): with the product installed, a repair, reinstall or uninstall
-    given INSTALLDIR still takes the installed folder. INSTALLDIR is secure, so the value of a
-    user's command line reaches the elevated server: it would move the program and InstallDir."""
-    installed = {**FOUND, "Installed": "00:00:00"}
-    return folder_setter_runs(p, [
-        (installed, True, "in a maintenance run"),
-        ({**installed, **GIVEN, "REMOVE": "ALL"}, True, "at an uninstall given INSTALLDIR"),
-        ({**installed, **GIVEN, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}, True,
-         "in a repair given INSTALLDIR"),
-    ])
+def folder_of_each_run(p):
+    """Each run takes the folder it must: a maintenance run the installed one, whatever the
+    command line says and whether or not the folder still exists (a missing or damaged folder
+    is the usual reason for a repair); an upgrade the installed one unless INSTALLDIR is given;
+    a first install INSTALLDIR or the default, never INSTALLEDFOLDER=. Modelled: AppSearch on a
+    machine where the installed version wrote its [INSTALLDIR] registry value (in its view),
+    then KeepInstalledFolder's condition in each sequence that has it."""
+    written = [r for r in p["Registry"] if r["Value"] == "[INSTALLDIR]"]
+    if len(written) != 1:
+        return [f"{len(written)} registry values record [INSTALLDIR], not one"]
+    components = {c["Component"]: c for c in p["Component"]}
+    row = written[0]
+    place = (row["Root"], row["Key"], row["Name"],
+             bool(components[row["Component_"]]["Attributes"] & 256))
+    problems = []
+    for table in ("InstallExecuteSequence", "InstallUISequence"):
+        setter = p.sequence(table).get("KeepInstalledFolder")
+        if setter is None:
+            continue
+        for what, installed, folder_there, given, wanted in FOLDER_RUNS:
+            registered = {place: CHOSEN} if installed else {}
+            try:
+                properties = app_search(p, registered, {CHOSEN} if folder_there else set(), given)
+                runs = evaluate(setter["Condition"], properties)
+            except PackagingError as error:
+                problems.append(f"{table}: {what}: {error}")
+                continue
+            folder = properties.get("INSTALLEDFOLDER") if runs else given.get("INSTALLDIR", DEFAULT)
+            if folder != wanted:
+                problems.append(f"{table}: {what} goes to {folder or 'an empty INSTALLDIR'}, "
+                                f"not {wanted}")
+    return problems
 
 
 # (ALLUSERS, MSIINSTALLPERUSER, accepted): Windows reads MSIINSTALLPERUSER only when ALLUSERS=2.

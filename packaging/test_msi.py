@@ -98,6 +98,14 @@ def keep_folder_when(condition):
                  for table in ("InstallExecuteSequence", "InstallUISequence")))
 
 
+def locator(change):
+    """The installed folder's RegLocator type changed by CHANGE(old)."""
+    def apply(db):
+        old = db.rows("RegLocator")[0]["Type"]
+        db.run("UPDATE `RegLocator` SET `Type` = ?", change(old))
+    return apply
+
+
 def launch_condition(condition, description=None):
     """The per-user refusal's launch condition replaced by CONDITION (None: left out; ...: kept),
     its message by DESCRIPTION when given."""
@@ -111,163 +119,207 @@ def launch_condition(condition, description=None):
     return apply
 
 
-# rule -> the ways to break it, each a description, an edit of a good package and, where the
-# fault cannot be made without it, the other rules the edit breaks as well.
+# rule -> the ways to break it, each a description, a text that one of the rule's problems must
+# hold (what the edit was made for, not merely the rule's name: a rule reports several faults),
+# an edit of a good package and, where the fault cannot be made without it, the other rules the
+# edit breaks as well.
 BREAKS = {
     "file_versions": [
-        ("the program said to be another version",
+        ("the program said to be another version", "Version '1.0.0.1', its resource says",
          sql("UPDATE `File` SET `Version` = '1.0.0.1' WHERE `File` = 'VornDocumentFetcher.exe'")),
-        ("the program without its language",
+        ("the program without its language", "Language '0', its resource says 1033",
          sql("UPDATE `File` SET `Language` = '0' WHERE `File` = 'VornDocumentFetcher.exe'")),
-        ("a hash row for the versioned program",
+        ("a hash row for the versioned program", "versioned, yet it has an MsiFileHash row",
          sql("INSERT INTO `MsiFileHash` (`File_`, `Options`, `HashPart1`, `HashPart2`, `HashPart3`, "
              "`HashPart4`) VALUES ('VornDocumentFetcher.exe', 0, 1, 2, 3, 4)")),
     ],
     "key_paths": [
-        ("a registry key path naming a file",
+        ("a registry key path naming a file", "key path user_guide.md is not one of its registry values",
          sql("UPDATE `Component` SET `KeyPath` = 'user_guide.md' WHERE `Component` = 'SettingHost'")),
-        ("a file key path of another component",
+        ("a file key path of another component", "key path picture_status.png is not one of its files",
          sql("UPDATE `Component` SET `KeyPath` = 'picture_status.png' WHERE `Component` = 'Program'")),
-        ("no key path", sql("UPDATE `Component` SET `KeyPath` = '' WHERE `Component` = 'Program'")),
+        ("the sample as the program's key path", "key path settings_sample, not the program",
+         sql("UPDATE `Component` SET `KeyPath` = 'settings_sample' WHERE `Component` = 'Program'")),
+        ("no key path", "Component Program: key path missing", sql("UPDATE `Component` SET `KeyPath` = '' WHERE `Component` = 'Program'")),
     ],
     "short_names": [
-        ("a long name without its 8.3 form",
+        ("a long name without its 8.3 form", "File name user-guide.md: no 8.3 short form",
          sql("UPDATE `File` SET `FileName` = 'user-guide.md' WHERE `File` = 'user_guide.md'")),
-        ("a nine-character short stem",
+        ("a nine-character short stem", "'USERGUIDE.MD' is not an 8.3 name",
          sql("UPDATE `File` SET `FileName` = 'USERGUIDE.MD|user-guide.md' WHERE `File` = 'user_guide.md'")),
-        ("the install folder without its 8.3 form",
+        ("the install folder without its 8.3 form", "Directory name VornDocumentFetcher: no 8.3 short form",
          sql("UPDATE `Directory` SET `DefaultDir` = 'VornDocumentFetcher' WHERE `Directory` = 'INSTALLDIR'")),
-        ("the settings file without its 8.3 form",
+        ("the settings file without its 8.3 form", "IniFile name VornDocumentFetcher.ini: no 8.3 short form",
          sql("UPDATE `IniFile` SET `FileName` = 'VornDocumentFetcher.ini' WHERE `IniFile` = 'SettingHost'")),
+        ("the settings file found without its 8.3 form", "RemoveFile name VornDocumentFetcher.ini: no 8.3",
+         sql("UPDATE `RemoveFile` SET `FileName` = 'VornDocumentFetcher.ini'")),
     ],
     "short_name_clashes": [
-        ("two pictures with one 8.3 name",
+        ("two pictures with one 8.3 name", "one 8.3 name BOX-CR~1.PNG in one folder",
          sql("UPDATE `File` SET `FileName` = 'BOX-CR~1.PNG|box-library.png' "
              "WHERE `File` = 'picture_box_library.png'")),
     ],
     "settings_components": [
-        ("a settings component not transitive", attributes("SettingPort", lambda a: a & ~64)),
-        ("a settings component permanent", attributes("SettingPort", lambda a: a | 16)),
-        ("a key's entry missing", sql("DELETE FROM `IniFile` WHERE `IniFile` = 'SettingModule'")),
-        ("an entry appending (action 2) instead of replacing",
+        ("a settings component not transitive", "SettingPort: not transitive", attributes("SettingPort", lambda a: a & ~64)),
+        ("a settings component permanent", "SettingPort: permanent", attributes("SettingPort", lambda a: a | 16)),
+        ("a key's entry missing", "SettingModule: not exactly one entry", sql("DELETE FROM `IniFile` WHERE `IniFile` = 'SettingModule'")),
+        ("an entry appending (action 2) instead of replacing", "SettingHost: not exactly one entry",
          sql("UPDATE `IniFile` SET `Action` = 2 WHERE `IniFile` = 'SettingHost'")),
-        ("RemoveIniValues sequenced",
+        ("RemoveIniValues sequenced", "RemoveIniValues is sequenced",
          sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveIniValues', 3400)")),
         # Its key path stays the registry value, which a file key path cannot name.
-        ("a settings component's key path said to be a file", attributes("SettingPort", lambda a: a & ~4),
+        ("a settings component's key path said to be a file", "SettingPort: its key path is not a registry value", attributes("SettingPort", lambda a: a & ~4),
          {"key_paths"}),
-        ("a settings component holding a file",
+        ("a settings component holding a file", "SettingHost: holds a file",
          sql("UPDATE `File` SET `Component_` = 'SettingHost' WHERE `File` = 'user_guide.md'")),
     ],
     "settings_written_once": [
-        ("a settings component written on every repair",
+        ("a settings component written on every repair", "condition 'HOST', not 'HOST AND NOT Installed'",
          sql("UPDATE `Component` SET `Condition` = 'HOST' WHERE `Component` = 'SettingHost'")),
     ],
+    "settings_file_made_by_installer": [
+        ("no RemoveFile row: a planted file kept", "0 RemoveFile rows",
+         sql("DELETE FROM `RemoveFile`")),
+        ("removed at an uninstall too", "an uninstall removes the settings file",
+         sql("UPDATE `RemoveFile` SET `InstallMode` = 3")),
+        ("removed at an uninstall only", "InstallMode 2", sql("UPDATE `RemoveFile` SET `InstallMode` = 2")),
+        ("another file removed", "0 RemoveFile rows",
+         sql("UPDATE `RemoveFile` SET `FileName` = 'VORNDO~1.BAK|VornDocumentFetcher.bak'")),
+        ("the component not transitive: a repair removes the file", "a repair reinstalls it",
+         attributes("FreshSettings", lambda a: a & ~64)),
+        ("an upgrade removes the file", "an upgrade removes a settings file",
+         sql("UPDATE `Component` SET `Condition` = 'NOT Installed' WHERE `Component` = 'FreshSettings'")),
+        ("a repair removes the file", "a repair removes a settings file",
+         sql("UPDATE `Component` SET `Condition` = 'NOT WIX_UPGRADE_DETECTED' "
+             "WHERE `Component` = 'FreshSettings'")),
+        ("only a first install with properties removes the file", "a first install keeps",
+         sql("UPDATE `Component` SET `Condition` = 'HOST AND NOT Installed AND NOT WIX_UPGRADE_DETECTED' "
+             "WHERE `Component` = 'FreshSettings'")),
+        ("the component in no feature", "in no feature",
+         sql("DELETE FROM `FeatureComponents` WHERE `Component_` = 'FreshSettings'")),
+        ("removed after the settings are written", "RemoveFiles is not sequenced before WriteIniValues",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 5150 WHERE `Action` = 'RemoveFiles'")),
+    ],
     "password_one_table": [
-        ("the password in a registry value",
+        ("the password in a registry value", "table Registry refers to [PASSWORD]",
          sql("INSERT INTO `Registry` (`Registry`, `Root`, `Key`, `Name`, `Value`, `Component_`) "
              "VALUES ('leak', 2, 'Software\\VornArchive', 'P', '[PASSWORD]', 'Program')")),
     ],
     "password_hidden": [
-        ("MsiHiddenProperties left out",
+        ("MsiHiddenProperties left out", "PASSWORD is not in MsiHiddenProperties",
          sql("DELETE FROM `Property` WHERE `Property` = 'MsiHiddenProperties'")),
-        ("MsiHiddenProperties naming another property", set_property("MsiHiddenProperties", "HOST")),
+        ("MsiHiddenProperties naming another property", "PASSWORD is not in MsiHiddenProperties", set_property("MsiHiddenProperties", "HOST")),
     ],
     "password_not_in_action_text": [
-        ("the default template back", sql("DELETE FROM `ActionText` WHERE `Action` = 'WriteIniValues'")),
-        ("a template with the value",
+        ("the default template back", "no ActionText for WriteIniValues", sql("DELETE FROM `ActionText` WHERE `Action` = 'WriteIniValues'")),
+        ("a template with the value", "ActionText of WriteIniValues logs the value",
          sql("UPDATE `ActionText` SET `Template` = 'File: [1], Section: [2], Key: [3], Value: [4]' "
              "WHERE `Action` = 'WriteIniValues'")),
     ],
     "sequence_numbers_unique": [
-        ("two actions at 5000",
+        ("two actions at 5000", "WriteRegistryValues and WriteIniValues share 5000",
          sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 5000 WHERE `Action` = 'WriteIniValues'")),
     ],
     "script_actions_inside": [
-        ("settings written after InstallFinalize",
+        ("settings written after InstallFinalize", "WriteIniValues is not between",
          sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 6700 WHERE `Action` = 'WriteIniValues'")),
-        ("the folder created before InstallInitialize",
+        ("the folder created before InstallInitialize", "CreateFolders is not between",
          sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1450 WHERE `Action` = 'CreateFolders'")),
     ],
     "remove_existing_products_place": [
-        ("the old version removed after InstallFinalize",
+        ("the old version removed after InstallFinalize", "RemoveExistingProducts is not between",
          sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 6650 WHERE `Action` = 'RemoveExistingProducts'")),
     ],
     "sixty_four_bit": [
-        ("one component of the other bitness", attributes("picture_status.png", lambda a: a ^ 256)),
+        ("one component of the other bitness", "Component picture_status.png: 64-bit attribute", attributes("picture_status.png", lambda a: a ^ 256)),
     ],
     "install_folder_locked": [
-        ("no lock", sql("DELETE FROM `MsiLockPermissionsEx`")),
-        ("users may modify", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1301bf;;;BU)")),
-        ("the drive root's entries inherited", sddl("D:AI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)")),
-        ("everyone given full control", sddl("D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;FA;;;WD)")),
-        ("users unable to read the settings", lock_with("BU", None)),
-        ("administrators given read only", lock_with("BA", "0x1200a9")),
-        ("SYSTEM given read only", lock_with("SY", "0x1200a9")),
-        ("no OWNER RIGHTS entry: a folder's creator keeps WRITE_DAC", lock_with("OW", None)),
-        ("the OWNER RIGHTS entry not inherited", lock_with("OW", "0x1200a9", "")),
-        ("the owner given full control", lock_with("OW", "FA")),
-        ("app containers unable to read", lock_with("AC", None)),
-        ("restricted app containers unable to read", lock_with("S-1-15-2-2", None)),
-        ("the lock under a condition",
+        ("no lock", "0 MsiLockPermissionsEx rows", sql("DELETE FROM `MsiLockPermissionsEx`")),
+        ("users may modify", "BU may do more than read (0x1301bf)", lock_with("BU", "0x1301bf")),
+        ("the drive root's entries inherited", "is not protected", sddl(msi.FOLDER_SDDL.replace("D:PAI", "D:AI", 1))),
+        ("everyone given full control", "WD may do more than read (FA)", lock_with("WD", "FA")),
+        ("users' entry inherited by files, not folders", "users cannot read it", lock_with("BU", "0x1200a9", "OI")),
+        ("users unable to read the settings", "users cannot read it", lock_with("BU", None)),
+        ("administrators given read only", "S-1-5-32-544 has no full control", lock_with("BA", "0x1200a9")),
+        ("SYSTEM given read only", "S-1-5-18 has no full control", lock_with("SY", "0x1200a9")),
+        ("no OWNER RIGHTS entry: a folder's creator keeps WRITE_DAC", "no OWNER RIGHTS entry", lock_with("S-1-3-4", None)),
+        ("the OWNER RIGHTS entry not inherited", "no OWNER RIGHTS entry", lock_with("S-1-3-4", "0x1200a9", "")),
+        ("the owner given full control", "S-1-3-4 may do more than read (FA)", lock_with("S-1-3-4", "FA")),
+        ("app containers unable to read", "install folder: app containers cannot read it", lock_with("S-1-15-2-1", None)),
+        ("restricted app containers unable to read", "restricted app containers cannot read it", lock_with("S-1-15-2-2", None)),
+        ("the lock under a condition", "lock has a condition",
          sql("UPDATE `MsiLockPermissionsEx` SET `Condition` = 'NOT Installed'")),
-        ("no CreateFolder row", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
-        ("CreateFolders not sequenced",
+        ("no CreateFolder row", "no CreateFolder row for INSTALLDIR", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
+        ("CreateFolders not sequenced", "CreateFolders is not sequenced",
          sql("DELETE FROM `InstallExecuteSequence` WHERE `Action` = 'CreateFolders'")),
     ],
+    "lock_windows7_reads": [
+        ("app containers by the alias AC", "trustee AC is neither", sddl(msi.FOLDER_SDDL.replace("S-1-15-2-1", "AC"))),
+        ("OWNER RIGHTS by the alias OW", "trustee OW is neither", sddl(msi.FOLDER_SDDL.replace("S-1-3-4", "OW"))),
+    ],
     "installer_version": [
-        ("Windows Installer 4.5 asked for", page_count(405)),
-        ("the last page count below 5.0", page_count(499)),
+        ("Windows Installer 4.5 asked for", "asks for Windows Installer 4.05", page_count(405)),
+        ("the last page count below 5.0", "asks for Windows Installer 4.99", page_count(499)),
     ],
     "secure_properties": [
-        ("INSTALLDIR not secure", without_secure("INSTALLDIR")),
-        ("a setting's property not secure", without_secure("ARCHIVEUSER")),
-        ("the installed folder found by the client not secure", without_secure("INSTALLEDFOLDER")),
-        ("the upgrade's detection not secure", without_secure("WIX_UPGRADE_DETECTED")),
-        ("the downgrade's detection not secure", without_secure("WIX_DOWNGRADE_DETECTED")),
+        ("INSTALLDIR not secure", "INSTALLDIR is not a secure property", without_secure("INSTALLDIR")),
+        ("a setting's property not secure", "ARCHIVEUSER is not a secure property", without_secure("ARCHIVEUSER")),
+        ("the upgrade's detection not secure", "WIX_UPGRADE_DETECTED is not a secure property", without_secure("WIX_UPGRADE_DETECTED")),
+        ("the downgrade's detection not secure", "WIX_DOWNGRADE_DETECTED is not a secure property", without_secure("WIX_DOWNGRADE_DETECTED")),
     ],
     "short_file_names_refused": [
-        ("no SHORTFILENAMES condition",
+        ("no SHORTFILENAMES condition", "no launch condition refusing SHORTFILENAMES",
          sql("DELETE FROM `LaunchCondition` WHERE `Condition` = 'NOT SHORTFILENAMES'")),
     ],
     "product_version_form": [
-        ("four fields", set_property("ProductVersion", "1.0.0.1")),
-        ("a minor version past 255", set_property("ProductVersion", "1.256.0")),
+        ("four fields", "version '1.0.0.1' is not major.minor.build", set_property("ProductVersion", "1.0.0.1")),
+        ("a minor version past 255", "version '1.256.0' is not major.minor.build", set_property("ProductVersion", "1.256.0")),
     ],
     "keep_installed_folder": [
-        ("the upgrade's folder kept even when INSTALLDIR is given",
-         sql("UPDATE `InstallExecuteSequence` SET `Condition` = 'INSTALLEDFOLDER' "
-             "WHERE `Action` = 'KeepInstalledFolder'")),
-        ("not in the user interface's sequence",
+        ("not in the user interface's sequence", "InstallUISequence: KeepInstalledFolder is not sequenced",
          sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
-        ("an upgrade not given INSTALLDIR goes to the default folder",
-         keep_folder_when("INSTALLEDFOLDER AND Installed")),
-        ("run at a first install too", keep_folder_when("Installed OR NOT INSTALLDIR")),
-        ("a first install's given folder emptied",
-         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
-        ("INSTALLDIR set to another property",
+        ("INSTALLDIR set to another property", "no property setter KeepInstalledFolder",
          sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("run after costing", "InstallExecuteSequence: KeepInstalledFolder is not between", sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1010 "
+                                  "WHERE `Action` = 'KeepInstalledFolder'")),
     ],
-    "maintenance_keeps_folder": [
-        ("a maintenance run given INSTALLDIR moves the program",
+    "folder_of_each_run": [
+        ("the directory locator, which finds nothing once the folder is gone", "a repair of a deleted folder goes to the default folder",
+         locator(lambda kind: kind & msi.LOCATOR_64BIT | msi.LOCATOR_DIRECTORY)),
+        ("the other registry view searched", "a repair goes to the default folder", locator(lambda kind: kind ^ msi.LOCATOR_64BIT)),
+        ("another value searched", "a repair goes to the default folder", sql("UPDATE `RegLocator` SET `Name` = 'InstallFolder'")),
+        ("INSTALLEDFOLDER= taken at a first install", "a first install given INSTALLEDFOLDER goes to C:\\Users\\Public\\Evil\\",
+         keep_folder_when("INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
+        ("the upgrade's folder kept even when INSTALLDIR is given", "InstallExecuteSequence: an upgrade given INSTALLDIR goes to C:\\Users\\Public\\Chosen\\",
+         sql("UPDATE `InstallExecuteSequence` SET `Condition` = 'INSTALLEDFOLDER' "
+             "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("an upgrade not given INSTALLDIR goes to the default folder", "an upgrade goes to the default folder",
+         keep_folder_when("INSTALLEDFOLDER AND Installed")),
+        ("run at a first install too", "a first install goes to an empty INSTALLDIR", keep_folder_when("Installed OR NOT INSTALLDIR")),
+        ("a first install's given folder emptied", "a first install given INSTALLDIR goes to an empty INSTALLDIR",
+         keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
+        ("a maintenance run given INSTALLDIR moves the program", "a maintenance run given INSTALLDIR goes to C:\\Elsewhere\\",
          keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
-        ("a repair given INSTALLDIR moves the program",
-         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR NOT INSTALLDIR)")),
-        ("an uninstall given INSTALLDIR looks there",
-         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR NOT INSTALLDIR)")),
-        ("a plain repair of a custom folder goes to the default one",
-         keep_folder_when("INSTALLEDFOLDER AND (NOT Installed AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
-        ("only the server keeps the folder in maintenance",
+        ("a repair given INSTALLDIR moves the program", "a repair given INSTALLDIR goes to C:\\Elsewhere\\",
+         keep_folder_when("INSTALLEDFOLDER AND (Installed AND NOT REINSTALL OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
+        ("an uninstall given INSTALLDIR looks there", "an uninstall given INSTALLDIR goes to C:\\Elsewhere\\",
+         keep_folder_when("INSTALLEDFOLDER AND (REINSTALL OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
+        ("a plain repair of a custom folder goes to the default one", "a repair goes to the default folder",
+         keep_folder_when("INSTALLEDFOLDER AND (WIX_UPGRADE_DETECTED AND NOT INSTALLDIR OR Installed AND INSTALLDIR)")),
+        ("only the server keeps the folder in maintenance", "InstallUISequence: a repair given INSTALLDIR goes to C:\\Elsewhere\\",
          sql("UPDATE `InstallUISequence` SET `Condition` = 'INSTALLEDFOLDER AND NOT INSTALLDIR' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
+        ("a condition the reading does not know", "cannot read ' $Program = 3'", keep_folder_when("INSTALLEDFOLDER AND $Program = 3")),
     ],
     "per_machine_only": [
-        ("ALLUSERS=1 MSIINSTALLPERUSER=1 refused", launch_condition("ALLUSERS AND NOT MSIINSTALLPERUSER")),
-        ("ALLUSERS=2 MSIINSTALLPERUSER=1 accepted", launch_condition("ALLUSERS")),
-        ("ALLUSERS=2 refused, which Windows installs per machine", launch_condition("ALLUSERS = 1")),
-        ("no per-user refusal", launch_condition(None)),
-        ("the refusal without a message naming ALLUSERS",
+        ("ALLUSERS=1 MSIINSTALLPERUSER=1 refused", "ALLUSERS=1 MSIINSTALLPERUSER=1 is refused", launch_condition("ALLUSERS AND NOT MSIINSTALLPERUSER")),
+        ("ALLUSERS=2 MSIINSTALLPERUSER=1 accepted", "ALLUSERS=2 MSIINSTALLPERUSER=1 is accepted", launch_condition("ALLUSERS")),
+        ("ALLUSERS=2 refused, which Windows installs per machine", "ALLUSERS=2 is refused", launch_condition("ALLUSERS = 1")),
+        ("no per-user refusal", "ALLUSERS empty is accepted", launch_condition(None)),
+        ("a condition the reading does not know", "cannot read",
+         launch_condition('ALLUSERS ~= "1"')),
+        ("the refusal without a message naming ALLUSERS", "refused without a message naming ALLUSERS",
          launch_condition(..., "Refused.")),
     ],
 }
@@ -295,15 +347,17 @@ class Rules(unittest.TestCase):
     def test_each_broken_package_breaks_exactly_its_rules(self):
         for good in self.good:
             for rule, breaks in BREAKS.items():
-                for what, edit, *others in breaks:
+                for what, expected, edit, *others in breaks:
                     with self.subTest(package=good.name, rule=rule, broken=what):
                         broken = Path(self.temp.name) / "broken.msi"
                         db = msi.Database(good, broken)
                         edit(db)
                         db.commit()
                         del db
-                        self.assertEqual(set(msi.check(broken, self.settings)),
-                                         {rule, *(others[0] if others else ())})
+                        found = msi.check(broken, self.settings)
+                        self.assertEqual(set(found), {rule, *(others[0] if others else ())})
+                        self.assertTrue(any(expected in problem for problem in found[rule]),
+                                        f"no problem says {expected!r}: {found[rule]}")
 
 
 class ShortNames(unittest.TestCase):
@@ -357,7 +411,13 @@ class Conditions(unittest.TestCase):
                  ("ALLUSERS = 1", {"ALLUSERS": "1"}, True), ("ALLUSERS = 1", {"ALLUSERS": "2"}, False),
                  ("ALLUSERS = 1", {}, False), ("ALLUSERS <> 1", {}, True),
                  ("V >= 500", {"V": "501"}, True), ("V < 500", {"V": "60"}, True),
-                 ('A = "x y"', {"A": "x y"}, True), ("a", {"A": "1"}, False)]
+                 ('A = "x y"', {"A": "x y"}, True), ("a", {"A": "1"}, False),
+                 ("NOT NOT A", {"A": "1"}, True), ("NOT NOT A", {}, False),
+                 ("A IMP B", {"A": "1"}, False), ("A IMP B", {"A": "1", "B": "1"}, True),
+                 ("V < 0", {"V": "-1"}, True), ("V > -2", {"V": "-1"}, True),
+                 ("V = -1", {"V": "-1"}, True),
+                 ("V >= 500", {"V": "500"}, True), ("V >= 500", {"V": "499"}, False),
+                 ("V <= 500", {"V": "500"}, True), ("V > 500", {"V": "500"}, False)]
         for condition, properties, value in cases:
             with self.subTest(condition=condition, properties=properties):
                 self.assertIs(msi.evaluate(condition, properties), value)
@@ -426,6 +486,7 @@ class PackageCode(unittest.TestCase):
             "SOURCE_DATE_EPOCH": lambda out: make(base, out, epoch=str(int(EPOCH) + 1)),
             "program": lambda out: make(tree_with(temp, "program", changed_file("program")), out),
             "user guide": lambda out: make(tree_with(temp, "guide", changed_file("user_guide")), out),
+            "sample": lambda out: make(tree_with(temp, "sample", changed_file("sample")), out),
             "picture": lambda out: make(tree_with(temp, "picture", changed_file("pictures", -1)), out),
             "icon": lambda out: make(tree_with(temp, "icon", changed_file("icon")), out),
             "settings list": lambda out: make(tree_with(temp, "settings", fewer_settings), out),
@@ -446,6 +507,15 @@ class PackageCode(unittest.TestCase):
             with self.subTest(changed=name):
                 others = [n for n, v in codes.items() if v == value and n != name]
                 self.assertEqual(others, [], f"{name} shares its package code")
+
+    def test_an_edited_copy_has_a_package_code_of_its_own(self):
+        # The broken packages of the release self-test are installed like rebuilds: with the old
+        # code, Windows Installer would take one for the package it replaces.
+        base = self.packages["base"]
+        copy = Path(self.temp.name) / "edited.msi"
+        msi.edit_copy(base, copy, ["UPDATE `Property` SET `Value` = 'x' WHERE `Property` = 'ARPNOMODIFY'"])
+        self.assertEqual(msi.Database(copy).property("ARPNOMODIFY"), "x")
+        self.assertNotEqual(package_code(copy), package_code(base))
 
     def test_one_product_code_per_version_and_architecture(self):
         def product(path):

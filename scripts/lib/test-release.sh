@@ -197,9 +197,10 @@ check_tables() {
   [ "$(msi_tool property "$msi" ARPPRODUCTICON)" = VornDocumentFetcher.ico ] ||
     fail "$name: no ARPPRODUCTICON"
   msi_tool rows "$msi" Icon | grep -qP '^VornDocumentFetcher\.ico\t' || fail "$name: no product icon"
-  # An upgrade finds the installed folder in InstallDir, in the package's registry view.
-  local locator=0
-  [ "$2" = ProgramFilesFolder ] || locator=16
+  # An upgrade or a repair finds the installed folder in InstallDir, read raw (2) in the
+  # package's registry view (+16 for the 64-bit one), whether or not the folder still exists.
+  local locator=2
+  [ "$2" = ProgramFilesFolder ] || locator=18
   msi_tool rows "$msi" RegLocator |
     grep -qxF "$(printf 'InstalledFolder\t2\t%s\tInstallDir\t%s' "$key_path" "$locator")" ||
     fail "$name: the installed folder is not looked up"
@@ -278,12 +279,18 @@ short_names_refused() {
 }
 
 install_with_properties() {
-  # The older version with some settings; user name and program are not given.
+  # The older version with some settings; user name and program are not given. The folder was
+  # made beforehand, with a settings file in it that the installer did not write: the install
+  # removes it, and the file holds what the properties give and nothing else.
+  mkdir -p "$dir"
+  printf '[GENERAL]\r\nProgram=C:\\Users\\Public\\planted.exe\r\nHost=planted\r\n' >"$ini"
   expect "$(msiexec "$work/install.log" /i "$(vorn_windows_path "$old")" "${placement[@]}" \
     HOST=archive1 PORT=4711 MODULE=VIEW "PASSWORD=$settings_password")" 0 "the install"
   for file in VornDocumentFetcher.exe user-guide.md; do
     [ -f "$dir/$file" ] || fail "$file missing in $folder"
   done
+  cmp -s packaging/VornDocumentFetcher.ini "$dir/VornDocumentFetcher.ini.sample" ||
+    fail "the commented sample is not installed beside the settings file"
   for picture in "${pictures[@]}"; do
     cmp -s "docs/pictures/$picture" "$dir/pictures/$picture" ||
       fail "pictures/$picture is not installed beside the guide"
@@ -294,8 +301,15 @@ install_with_properties() {
   # difference would say less).
   [ "$(written_settings | tr '\n' ' ')" = "Host=$lower Port=$lower Password=$lower Module=$lower " ] ||
     fail "settings components after the install: $(written_settings | tr '\n' ' ')"
-  diff <(printf '[GENERAL]\r\nHost=archive1\r\nPort=4711\r\nPassword=%s\r\nModule=VIEW\r\n' \
-           "$settings_password") "$ini" >/dev/null || fail "the settings file is not what the properties give"
+  printf '[GENERAL]\r\nHost=archive1\r\nPort=4711\r\nPassword=%s\r\nModule=VIEW\r\n' \
+    "$settings_password" >"$work/settings.wanted"
+  if ! cmp -s "$work/settings.wanted" "$ini"; then
+    # The difference, without the password's lines.
+    diff "$work/settings.wanted" "$ini" | grep -v -F -- "$settings_password" >&2 || true
+    rm -f "$work/settings.wanted"
+    fail "the settings file is not what the properties give"
+  fi
+  rm -f "$work/settings.wanted"
   # Where the program is, for the applications that start it and for Programs and Features.
   [ "$(value "$product_key" InstallDir)" = "$windows_dir" ] ||
     fail "InstallDir is '$(value "$product_key" InstallDir)', not $windows_dir"
@@ -485,6 +499,35 @@ upgrade_to_given_folder() {
   expect "$(msiexec "$work/moved-uninstall.log" /x "$(vorn_windows_path "$current")")" 0 "the uninstall"
 }
 
+repair_of_deleted_folder() {
+  # A missing folder is the usual reason for a repair. Installed into a chosen folder, which is
+  # then deleted, the program is put back there by a repair, with or without INSTALLDIR or
+  # INSTALLEDFOLDER on its command line; InstallDir and InstallLocation stay, no other folder
+  # gets a program.
+  local chosen="$WINEPREFIX/drive_c/VornChosen" windows_chosen="C:\\VornChosen\\" given uninstall_key
+  local others=("$default_dir" "$dir" "$WINEPREFIX/drive_c/VornGiven" "$WINEPREFIX/drive_c/VornEvil")
+  expect "$(msiexec "$work/chosen.log" /i "$(vorn_windows_path "$current")" "INSTALLDIR=$windows_chosen")" 0 \
+    "the install into $windows_chosen"
+  uninstall_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(product_code "$current")"
+  for given in "" "INSTALLDIR=C:\\VornGiven\\" "INSTALLEDFOLDER=C:\\VornEvil\\"; do
+    rm -rf "$chosen"
+    expect "$(msiexec "$work/chosen-repair.log" /i "$(vorn_windows_path "$current")" REINSTALL=ALL \
+      REINSTALLMODE=omus ${given:+"$given"})" 0 "the repair ${given:-without properties}"
+    [ -f "$chosen/VornDocumentFetcher.exe" ] ||
+      fail "the repair ${given:-without properties} did not put the program back into $windows_chosen"
+    for other in "${others[@]}"; do
+      [ ! -e "$other/VornDocumentFetcher.exe" ] ||
+        fail "the repair ${given:-without properties} put the program into $other"
+    done
+    [ "$(value "$product_key" InstallDir)" = "$windows_chosen" ] ||
+      fail "after the repair ${given:-without properties}, InstallDir is '$(value "$product_key" InstallDir)'"
+    [ "$(value "$uninstall_key" InstallLocation)" = "$windows_chosen" ] ||
+      fail "after the repair ${given:-without properties}, InstallLocation is '$(value "$uninstall_key" InstallLocation)'"
+  done
+  expect "$(msiexec "$work/chosen-uninstall.log" /x "$(vorn_windows_path "$current")")" 0 "the uninstall"
+  rm -rf "$chosen"
+}
+
 # cycle_setup PROCESSOR FOLDER [custom]: the variables of one architecture's cycle, in
 # C:\FOLDER\VornDocumentFetcher: the package's default, or with "custom" given as INSTALLDIR at
 # the first install only (the upgrades find it themselves).
@@ -498,6 +541,8 @@ cycle_setup() {
   old="$(packaging/make-msi.sh "$tree" "$work" "$lower")"
   middle="$(packaging/make-msi.sh "$tree" "$work" "$between")"
   dir="$WINEPREFIX/drive_c/$folder/VornDocumentFetcher"
+  default_dir="$WINEPREFIX/drive_c/Program Files/VornDocumentFetcher"
+  [ "$processor" != i686 ] || default_dir="$WINEPREFIX/drive_c/Program Files (x86)/VornDocumentFetcher"
   ini="$dir/VornDocumentFetcher.ini" windows_dir="C:\\$folder\\VornDocumentFetcher\\"
   name="$(msi_tool property "$current" ProductName)"
   [ ! -e "$dir" ] || fail "$processor: the prefix is not fresh"
@@ -523,6 +568,8 @@ cycle() {
   step "$processor: uninstall leaves only the settings file" uninstall
   [ "$processor" != i686 ] || step "$processor: an upgrade given INSTALLDIR goes there" upgrade_to_given_folder
   step "$processor: the guide's lock and removal batches act on the installed folder only" guide_batches
+  step "$processor: a repair of a deleted folder puts the program back where it was" \
+    repair_of_deleted_folder
   # The logs hold the test password (see above); they are not kept.
   rm -f "$work"/*.log
 }
@@ -594,6 +641,42 @@ self_test_cycle() {
   guide="$work/deployment.md"
   sed '/goto none$/d' docs/deployment.md >"$guide"
   planted "the guide's batches run without a folder" "deleted the current folder's files" guide_batches
+
+  # A repair that records another InstallDir, the program left where it is.
+  current="$(broken "$good_current" recording \
+    "UPDATE \`Registry\` SET \`Value\` = '[INSTALLDIR][REINSTALL]' WHERE \`Name\` = 'InstallDir'")"
+  expect "$(msiexec "$work/recording.log" /i "$(vorn_windows_path "$current")" HOST=archive1)" 0 "the install"
+  cp "$ini" "$work/settings.before"
+  planted "a repair given INSTALLDIR that records another InstallDir" "InstallDir is '" repair_given_folder
+  removed "$current"
+
+  # The settings file planted before the install kept (no RemoveFile row), or a property's
+  # line written with more than its value.
+  current="$good_current"
+  old="$(broken "$good_old" keeping "DELETE FROM \`RemoveFile\`")"
+  planted "a settings file found in the folder at a first install kept" \
+    "the settings file is not what the properties give" install_with_properties
+  removed "$old"
+  old="$(broken "$good_old" more "UPDATE \`IniFile\` SET \`Value\` = '[HOST]x' WHERE \`IniFile\` = 'SettingHost'")"
+  planted "a property's line written with more than its value" \
+    "the settings file is not what the properties give" install_with_properties
+  removed "$old"
+
+  # Every settings component written again by a repair given its property.
+  local rewriting=()
+  for entry in "${settings[@]}"; do
+    rewriting+=("UPDATE \`Component\` SET \`Condition\` = '${entry#*$'\t'}' WHERE \`Component\` = 'Setting${entry%%$'\t'*}'")
+  done
+  old="$(broken "$good_old" rewriting "${rewriting[@]}")"
+  step "i686: $lower installed with properties" install_with_properties
+  planted "a repair given HOST that rewrites the settings file" "the repair rewrote the settings file" \
+    repair_with_property
+  removed "$old"
+
+  # The folder found by a directory locator, which finds nothing once the folder is gone.
+  old="$good_old" current="$(broken "$good_current" directory-locator "UPDATE \`RegLocator\` SET \`Type\` = 0")"
+  planted "a repair of a deleted folder that installs elsewhere" "did not put the program back" \
+    repair_of_deleted_folder
   rm -f "$work"/*.log
 }
 
