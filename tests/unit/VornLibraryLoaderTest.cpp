@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/Cp1252.h"
 
@@ -55,7 +56,7 @@ TEST(VornLibraryLoader, NotLoadedNamesTheLibraryForTheInsertAndAnotherArchitectu
     const std::string arch = sizeof(void*) == 4 ? "32-bit" : "64-bit";
     const std::string mustMatch =
         " The library must match this program's architecture (" + arch + ").";
-    const NotLoadedCase cases[] = {
+    const std::vector<NotLoadedCase> cases = {
         // Wine's text and Windows' for a library of the other architecture.
         {{193, "Bad EXE format for %1."}, "Bad EXE format for vorndmsclntlib.dll." + mustMatch},
         {{193, "%1 is not a valid Win32 application."},

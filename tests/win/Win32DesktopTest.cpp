@@ -88,14 +88,15 @@ TEST_F(Win32DesktopStartProgram, PassesTheViewerCommandLineAsItIsAndShowsNormall
 TEST_F(Win32DesktopStartProgram, ProgramThatCannotStartGivesTheSystemsNumberAndTextWithoutItsPath) {
     const std::filesystem::path notAProgram = Folder() / L"viewer dir" / L"not a program.exe";
     std::ofstream(notAProgram) << "plain text, no executable image";
-    const struct {
+    struct StartCase {
         std::filesystem::path program;
         DWORD error;
-    } cases[] = {
+    };
+    const std::vector<StartCase> cases = {
         {Folder() / L"no such viewer.exe", ERROR_FILE_NOT_FOUND},
         {notAProgram, ERROR_BAD_EXE_FORMAT},
     };
-    for (const auto& c : cases) {
+    for (const StartCase& c : cases) {
         const std::string program = Narrow(c.program.wstring());
         SCOPED_TRACE(program);
         try {
