@@ -5,9 +5,10 @@ cmake_minimum_required(VERSION 3.25)
 # TARGETS: the CMake targets whose objects make up EXE.
 #
 # Each property is a named row. Without PLANTED every row that applies must pass; with it, the
-# executable is one built without that property, and the check passes only when exactly the rows
-# named fail (tests/win/pe.cmake builds one such executable per row; a second row is one the
-# first takes with it: the linker drops high-entropy VA from an image it cannot move).
+# executable is one made without that property, and the check passes only when exactly the rows
+# named fail (tests/win/pe.cmake builds or patches one such executable per row and per half of
+# one, and checks each in both modes; a second row is one the first takes with it: the linker
+# drops high-entropy VA from an image it cannot move).
 include(${CMAKE_CURRENT_LIST_DIR}/PeImports.cmake)
 vorn_pe_dump(dump)
 
@@ -99,8 +100,8 @@ if(uncompiled OR NOT TARGETS)
 endif()
 row(stack-protection "${why}" protected)
 
-# i686: the image declares that it has no SEH handler (NO_SEH), which Windows then never calls
-# into, and indeed registers none: no instruction writes the chain's head at %fs:0.
+# i686: the image declares that it has no SEH handler (NO_SEH), so Windows calls none that lies
+# in it, and indeed registers none: no instruction writes the chain's head at %fs:0.
 if(NOT wide)
   execute_process(COMMAND ${OBJDUMP} -d ${EXE} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0 OR NOT code MATCHES "Disassembly of section")
