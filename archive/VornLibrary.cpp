@@ -1,6 +1,9 @@
 // The lazy loader of the archive client library.
 #include "archive/VornLibrary.h"
 
+#include <cstddef>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "core/Cp1252.h"
@@ -24,16 +27,9 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     if (table_.at(index) != nullptr) {
         return table_.at(index);
     }
-    std::string why;
+    VornLoadFailure why;
     if (!module_ || !module_->Load(why)) {
-        std::string text(kLibraryFailurePrefix);
-        text += kLibraryFileName;
-        text += " could not be loaded.";
-        if (!why.empty()) {
-            text += ' ';
-            text += why;
-        }
-        SetLocalFailure(std::move(text));
+        SetLocalFailure(LibraryNotLoadedText(why));
         return nullptr;
     }
     VornAnyFn found = module_->Find(kVornFnNames.at(index));
@@ -48,6 +44,31 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     table_.at(index) = found;
     return found;
+}
+
+std::string LibraryNotLoadedText(const VornLoadFailure& why) {
+    std::string text(kLibraryFailurePrefix);
+    text += kLibraryFileName;
+    text += " could not be loaded.";
+    if (!why.text.empty()) {
+        // Windows formats its text without inserts, so "%1" stands where the file's name
+        // belongs. Only this box fills it, and only with the name the program looked for.
+        std::string reason = why.text;
+        constexpr std::string_view kInsert = "%1";
+        const std::string_view name = kLibraryFileName;
+        for (std::size_t at = reason.find(kInsert); at != std::string::npos;
+             at = reason.find(kInsert, at + name.size())) {
+            reason.replace(at, kInsert.size(), name);
+        }
+        text += ' ';
+        text += reason;
+    }
+    if (why.code == kErrorBadExeFormat || why.code == kErrorExeMachineTypeMismatch) {
+        text += sizeof(void*) == 4
+                    ? " The library must match this program's architecture (32-bit)."
+                    : " The library must match this program's architecture (64-bit).";
+    }
+    return text;
 }
 
 VornLibraryLoader::CallScope::CallScope(VornFn fn) {

@@ -67,6 +67,18 @@ VORN_FUNCTIONS(VORN_FN_TYPE)
 // A generic function pointer: casting to it and back is well defined.
 using VornAnyFn = void (*)();
 
+// Why the library did not load: the system's error code and its own description, which may
+// hold the insert %1 unfilled (where Windows' text names the file).
+struct VornLoadFailure {
+    std::uint32_t code = 0;
+    std::string text;
+};
+
+// The system's codes for a library built for another processor (ERROR_BAD_EXE_FORMAT,
+// ERROR_EXE_MACHINE_TYPE_MISMATCH): a 64-bit library beside a 32-bit program, or the reverse.
+inline constexpr std::uint32_t kErrorBadExeFormat = 193;
+inline constexpr std::uint32_t kErrorExeMachineTypeMismatch = 216;
+
 // What the platform supplies: how to load the library, find an export, and convert texts
 // between UTF-8 and the system's ANSI code page.
 class VornModule {
@@ -78,8 +90,8 @@ public:
     VornModule& operator=(VornModule&&) = delete;
     virtual ~VornModule() = default;
 
-    // Loads the library if not loaded yet. On failure returns false and leaves a description.
-    virtual bool Load(std::string& sWhy) = 0;
+    // Loads the library if not loaded yet. On failure returns false and leaves the reason.
+    virtual bool Load(VornLoadFailure& why) = 0;
     // The export by its exact name, or nullptr. Only called after a successful Load.
     virtual VornAnyFn Find(const char* sName) = 0;
     [[nodiscard]] virtual std::string ToAnsi(std::string_view sUtf8) const = 0;
@@ -139,5 +151,9 @@ private:
 
 // How every description of a library failure begins: the prefix before the file name.
 inline constexpr std::string_view kLibraryFailurePrefix = "The archive client library ";
+
+// The description of a library that did not load: the system's text with the library's file
+// name for %1, and for a library of the other architecture what it must be instead.
+std::string LibraryNotLoadedText(const VornLoadFailure& why);
 
 }  // namespace vorn

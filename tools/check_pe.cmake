@@ -1,11 +1,14 @@
 # Checks that a built executable carries the protections Windows gives a hardened program.
 cmake_minimum_required(VERSION 3.25)
-# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> [-DPLANTED=<row>[,<row>]] -P check_pe.cmake
+# Usage: cmake -DOBJDUMP=<objdump> -DEXE=<file> -DCOMPILE_COMMANDS=<compile_commands.json>
+#              -DTARGETS=<target>[,<target>] [-DPLANTED=<row>[,<row>]] -P check_pe.cmake
+# TARGETS: the CMake targets whose objects make up EXE.
 #
 # Each property is a named row. Without PLANTED every row that applies must pass; with it, the
-# executable is one built without that property, and the check passes only when exactly the rows
-# named fail (tests/win/pe.cmake builds one such executable per row; a second row is one the
-# first takes with it: the linker drops high-entropy VA from an image it cannot move).
+# executable is one made without that property, and the check passes only when exactly the rows
+# named fail (tests/win/pe.cmake builds or patches one such executable per row and per half of
+# one, and checks each in both modes; a second row is one the first takes with it: the linker
+# drops high-entropy VA from an image it cannot move).
 include(${CMAKE_CURRENT_LIST_DIR}/PeImports.cmake)
 vorn_pe_dump(dump)
 
@@ -55,9 +58,62 @@ if(wide)
   row(high-entropy-va "no HIGH_ENTROPY_VA" flags MATCHES "HIGH_ENTROPY_VA")
 endif()
 
-# GCC's canary check: its failure text is linked in only when some function calls it.
-file(STRINGS ${EXE} smashing REGEX "\\*\\*\\* stack smashing detected \\*\\*\\*")
-row(stack-protection "no stack canary check (-fstack-protector-strong) linked in" smashing)
+# GCC's canary: every C and C++ object of the targets compiled with -fstack-protector-strong (or
+# -all) as the last word on it, so that no later -fno-stack-protector takes it back. A target
+# with no compile at all is a name that makes up nothing, which would check nothing.
+file(READ ${COMPILE_COMMANDS} compiles)
+string(JSON count LENGTH "${compiles}")
+string(REPLACE "," ";" TARGETS "${TARGETS}")
+set(unprotected "")
+set(compiled "")
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+  string(JSON command GET "${compiles}" ${index} command)
+  string(JSON source GET "${compiles}" ${index} file)
+  foreach(target IN LISTS TARGETS)
+    if(command MATCHES " [^ ]*CMakeFiles/${target}\\.dir/")
+      list(APPEND compiled ${target})
+      if(source MATCHES "\\.(c|cc|cpp|cxx)$")
+        string(REGEX MATCHALL "-f(no-)?stack-protector[-a-z]*" protectors "${command}")
+        list(POP_BACK protectors protector)
+        if(NOT protector MATCHES "^-fstack-protector-(strong|all)$")
+          list(APPEND unprotected ${source})
+        endif()
+      endif()
+    endif()
+  endforeach()
+endforeach()
+set(uncompiled ${TARGETS})
+if(compiled)
+  list(REMOVE_ITEM uncompiled ${compiled})
+endif()
+set(protected OFF)
+if(TARGETS AND NOT uncompiled AND NOT unprotected)
+  set(protected ON)
+endif()
+set(why "")
+if(unprotected)
+  string(APPEND why "compiled without -fstack-protector-strong: ${unprotected} ")
+endif()
+if(uncompiled OR NOT TARGETS)
+  string(APPEND why "no compile of the targets ${uncompiled} in ${COMPILE_COMMANDS}")
+endif()
+row(stack-protection "${why}" protected)
+
+# i686: the image declares that it has no SEH handler (NO_SEH), so Windows calls none that lies
+# in it, and indeed registers none: no instruction writes the chain's head at %fs:0.
+if(NOT wide)
+  execute_process(COMMAND ${OBJDUMP} -d ${EXE} OUTPUT_VARIABLE code RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0 OR NOT code MATCHES "Disassembly of section")
+    message(FATAL_ERROR "${OBJDUMP} -d ${EXE} failed: ${rc}")
+  endif()
+  string(REGEX MATCHALL "[^\n]*(,|\tpop[lw]? +)%fs:(0x0+|0)[ \t]*\n" registrations "${code}")
+  set(no_seh OFF)
+  if(flags MATCHES "NO_SEH" AND NOT registrations)
+    set(no_seh ON)
+  endif()
+  row(no-seh "no NO_SEH (-Wl,--no-seh), or a write to %fs:0: ${registrations}" no_seh)
+endif()
 
 # Windows ends a process on heap corruption by default only when it is 64-bit or its subsystem
 # version is 6 or higher; a 32-bit one of an older version must ask with HeapSetInformation.

@@ -9,9 +9,12 @@
 namespace vorn::win32 {
 namespace {
 
+static_assert(kErrorBadExeFormat == ERROR_BAD_EXE_FORMAT);
+static_assert(kErrorExeMachineTypeMismatch == ERROR_EXE_MACHINE_TYPE_MISMATCH);
+
 class Win32VornModule final : public VornModule {
 public:
-    bool Load(std::string& sWhy) override {
+    bool Load(VornLoadFailure& why) override {
         if (module_) {
             return true;
         }
@@ -19,7 +22,8 @@ public:
         if (!module_) {
             // The system's own words only: the name it looked for is the library's, never a
             // value of the launch.
-            sWhy = TakeLastError().text;
+            const LastError error = TakeLastError();
+            why = {error.code, error.text};
             return false;
         }
         return true;

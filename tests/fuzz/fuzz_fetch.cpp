@@ -822,7 +822,7 @@ struct ScriptedExports {
 // Bytes cross unchanged, so what the run holds and what the library sees compare directly.
 class ScriptedModule : public vorn::VornModule {
 public:
-    bool Load(std::string& /*sWhy*/) override { return true; }
+    bool Load(vorn::VornLoadFailure& /*why*/) override { return true; }
     vorn::VornAnyFn Find(const char* sName) override {
         static const vorn::test::ExportTable kExports =
             vorn::test::MakeExportTable<ScriptedExports>();

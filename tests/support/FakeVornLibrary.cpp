@@ -37,9 +37,9 @@ void WriteReply(char* pReply, std::int32_t lLength, const std::string& sUtf8) {
 
 class FakeModule : public VornModule {
 public:
-    bool Load(std::string& sWhy) override {
+    bool Load(VornLoadFailure& why) override {
         if (g_active == nullptr || g_active->script.libraryMissing) {
-            sWhy = "The specified module could not be found.";
+            why = {126, "The specified module could not be found."};
             return false;
         }
         return true;

@@ -54,7 +54,7 @@ public:
     enum class Throw { Nothing, BadAlloc, Other };
     explicit ProbeModule(Throw fromAnsi) : throw_(fromAnsi) {}
 
-    bool Load(std::string& /*sWhy*/) override { return true; }
+    bool Load(VornLoadFailure& /*why*/) override { return true; }
     VornAnyFn Find(const char* sName) override {
         const std::string name = sName;
         // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic type

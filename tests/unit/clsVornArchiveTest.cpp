@@ -161,9 +161,9 @@ struct FakeModule : VornModule {
     std::set<std::string> missing;
     std::vector<std::string> lookups;
 
-    bool Load(std::string& sWhy) override {
+    bool Load(VornLoadFailure& why) override {
         if (!loadable) {
-            sWhy = "The specified module could not be found.";
+            why = {126, "The specified module could not be found."};
         }
         return loadable;
     }

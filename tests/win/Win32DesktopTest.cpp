@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -82,14 +83,33 @@ TEST_F(Win32DesktopStartProgram, PassesTheViewerCommandLineAsItIsAndShowsNormall
                            "\" C:\\some dir\\file name.tif");
 }
 
-TEST_F(Win32DesktopStartProgram, ProgramThatIsNotThereGivesTheSystemsNumberAndDescription) {
-    const std::string missing = Narrow((Folder() / L"no such viewer.exe").wstring());
-    try {
-        Desktop().StartProgram(ViewerCommandLine(missing, "C:\\some dir\\file name.tif"));
-        FAIL() << "the start did not fail";
-    } catch (const RunError& error) {
-        EXPECT_EQ(error.Number(), ERROR_FILE_NOT_FOUND);
-        EXPECT_EQ(std::string(error.what()), SystemErrorText(ERROR_FILE_NOT_FOUND));
+// The system's number and text as they are: its text for a file that is not a program holds
+// the insert %1 unfilled, and nothing fills it with the viewer's path (a value of the launch).
+TEST_F(Win32DesktopStartProgram, ProgramThatCannotStartGivesTheSystemsNumberAndTextWithoutItsPath) {
+    const std::filesystem::path notAProgram = Folder() / L"viewer dir" / L"not a program.exe";
+    std::ofstream(notAProgram) << "plain text, no executable image";
+    struct StartCase {
+        std::filesystem::path program;
+        DWORD error;
+    };
+    const std::vector<StartCase> cases = {
+        {Folder() / L"no such viewer.exe", ERROR_FILE_NOT_FOUND},
+        {notAProgram, ERROR_BAD_EXE_FORMAT},
+    };
+    for (const StartCase& c : cases) {
+        const std::string program = Narrow(c.program.wstring());
+        SCOPED_TRACE(program);
+        try {
+            Desktop().StartProgram(ViewerCommandLine(program, "C:\\some dir\\file name.tif"));
+            ADD_FAILURE() << "the start did not fail";
+        } catch (const RunError& error) {
+            EXPECT_EQ(error.Number(), static_cast<std::int32_t>(c.error));
+            const std::string text = error.what();
+            EXPECT_EQ(text, SystemErrorText(c.error));
+            for (const char* part : {"viewer", "file name", "vorndmsclntlib"}) {
+                EXPECT_EQ(text.find(part), std::string::npos) << part << " in " << text;
+            }
+        }
     }
 }
 

@@ -87,6 +87,25 @@ TEST_F(Win32VornModuleLoading, MissingLibraryFailsEveryCallAndTellsWhyWithoutLau
     EXPECT_EQ(Archive().GetNextLine(), "");
 }
 
+// Windows refuses a library of the other architecture with ERROR_BAD_EXE_FORMAT, whose text
+// names the file by the insert %1; the box fills it with the library's name and says what to do.
+TEST_F(Win32VornModuleLoading, LibraryOfTheOtherArchitectureIsNamedAndExplained) {
+    const std::string system = SystemErrorText(ERROR_BAD_EXE_FORMAT);
+    const std::size_t insert = system.find("%1");
+    ASSERT_NE(insert, std::string::npos) << system;
+    Provide(L"fixture_vornlib_other_arch.dll");
+#ifdef _WIN64
+    const char* const arch = "64-bit";
+#else
+    const char* const arch = "32-bit";
+#endif
+    EXPECT_EQ(Archive().OpenArchive("ARC", 9), -1);
+    EXPECT_EQ(Archive().GetLastErrorMessage(),
+              std::string("The archive client library vorndmsclntlib.dll could not be loaded. ") +
+                  system.substr(0, insert) + kLibraryFileName + system.substr(insert + 2) +
+                  " The library must match this program's architecture (" + arch + ").");
+}
+
 TEST_F(Win32VornModuleLoading, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
     EXPECT_EQ(Archive().Connect("srv1", "80"), -1);
     Provide(L"fixture_vornlib_full.dll");
@@ -138,9 +157,10 @@ TEST(Win32VornModule, LoadFailureLeavesTheSystemsDescriptionAndConvertsInTheAnsi
     const test::TempFolder empty;
     ASSERT_NE(SetDllDirectoryW(empty.Path().c_str()), 0);
     const std::unique_ptr<VornModule> module = MakeWin32VornModule();
-    std::string why;
+    VornLoadFailure why;
     EXPECT_FALSE(module->Load(why));
-    EXPECT_EQ(why, SystemErrorText(ERROR_MOD_NOT_FOUND));
+    EXPECT_EQ(why.code, ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(why.text, SystemErrorText(ERROR_MOD_NOT_FOUND));
     SetDllDirectoryW(nullptr);
 
     EXPECT_EQ(module->ToAnsi("\xC3\xA9t\xC3\xA9"), "\xE9t\xE9");

@@ -15,6 +15,22 @@ endfunction()
 vorn_fixture_library(fixture_vornlib_full)
 vorn_fixture_library(fixture_vornlib_noopendoc WITHOUT vorndmsOpenDoc)
 
+# A library of the other architecture (x86_64 beside the i686 tests, i686 beside the x86_64
+# ones), made by the other MinGW compiler: no C runtime, only an entry point.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  set(other_arch x86_64)
+else()
+  set(other_arch i686)
+endif()
+find_program(VORN_OTHER_ARCH_CC ${other_arch}-w64-mingw32-gcc REQUIRED)
+set(VORN_OTHER_ARCH_DLL ${CMAKE_CURRENT_BINARY_DIR}/fixture_vornlib_other_arch.dll)
+add_custom_command(OUTPUT ${VORN_OTHER_ARCH_DLL}
+                   COMMAND ${VORN_OTHER_ARCH_CC} -shared -nostdlib -s -o ${VORN_OTHER_ARCH_DLL}
+                           ${CMAKE_CURRENT_LIST_DIR}/fixtures/other_arch_dll.c
+                   DEPENDS ${CMAKE_CURRENT_LIST_DIR}/fixtures/other_arch_dll.c
+                   VERBATIM)
+add_custom_target(fixture_vornlib_other_arch DEPENDS ${VORN_OTHER_ARCH_DLL})
+
 # Stand-in for the viewer: records its command line and how it was shown.
 vorn_tool(print_cmdline ${CMAKE_CURRENT_LIST_DIR}/fixtures/print_cmdline.cpp)
 
@@ -32,4 +48,4 @@ add_custom_command(OUTPUT ${VORN_WIN_TESTS_ANSWER}
                    VERBATIM)
 add_custom_target(win_tests_answer DEPENDS ${VORN_WIN_TESTS_ANSWER})
 add_dependencies(win_tests win_tests_answer print_cmdline crash_probe fixture_vornlib_full
-                 fixture_vornlib_noopendoc)
+                 fixture_vornlib_noopendoc fixture_vornlib_other_arch)
