@@ -513,7 +513,7 @@ TEST(FetchRun, PathsNoAnsiCallCanCreateAreNotHandedToTheLibrary) {
         bool downloaded;
     };
     const std::string shortTemp = "C:\\Temp";                // the path: 17 bytes and the data id
-    const std::string userTemp = "C:\\users\\tester\\Temp";  // 30 and the data id
+    const std::string userTemp = R"(C:\users\tester\Temp)";  // 30 and the data id
     const auto id = [](std::size_t length) { return std::string(length, '7'); };
     std::string accents;
     for (int i = 0; i < 242; ++i) {
