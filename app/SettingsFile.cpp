@@ -6,6 +6,7 @@
 
 #include "core/Text.h"
 #include "core/Utf8.h"
+#include "core/Wipe.h"
 
 namespace vorn::settings {
 namespace {
@@ -94,8 +95,16 @@ std::string Utf8Text(std::string_view bytes) {
     if (bytes.starts_with(kUtf8Bom)) {
         bytes.remove_prefix(kUtf8Bom.size());
     }
+    // Its length first: a text that outgrew its buffer would free the old one, the password in it,
+    // unwiped.
+    std::size_t length = 0;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const Utf8Char one = DecodeUtf8At(bytes, at);
+        length += one.length == 0 ? kReplacement.size() : one.length;
+        at += one.length == 0 ? 1 : one.length;
+    }
     std::string text;
-    text.reserve(bytes.size());
+    text.reserve(length);
     for (std::size_t at = 0; at < bytes.size();) {
         const Utf8Char one = DecodeUtf8At(bytes, at);
         if (one.length == 0) {
@@ -162,12 +171,16 @@ std::string_view WithoutSplitCharacter(std::string_view ansi,
     return ansi;
 }
 
+SettingsFile::~SettingsFile() { Wipe(text_); }
+
 SettingsFile::SettingsFile(SettingsSystem& system, std::string sFile)
     : system_(&system), file_(std::move(sFile)) {
-    const std::optional<std::string> bytes = system_->FileBytes(file_, kMaxFileBytes);
+    std::optional<std::string> bytes = system_->FileBytes(file_, kMaxFileBytes);
     if (!bytes) {
         return;
     }
+    // The file's bytes, like every copy of a value below, may hold the password.
+    const WipeOnExit wipe(*bytes);
     switch (DetectEncoding(*bytes)) {
         case FileEncoding::Ansi:
             // A path the code page cannot name goes to the wide reader, which reads an ANSI file
@@ -196,34 +209,42 @@ std::string SettingsFile::Value(const std::string& sSection, const std::string& 
         case Reader::None:
             break;
         case Reader::Ansi: {
-            const std::string ansi = system_->AnsiProfileValue(sSection, sKey, ansiPath_);
+            std::string ansi = system_->AnsiProfileValue(sSection, sKey, ansiPath_);
+            const WipeOnExit wipe(ansi);
             // Wine's reader never leaves half a character at its cut; nothing says Windows' does
             // not, so the program makes sure.
             const auto isLead = [this](unsigned char byte) { return system_->IsLeadByte(byte); };
             value = system_->AnsiToUtf8(WithoutSplitCharacter(ansi, isLead));
             break;
         }
-        case Reader::Wide:
+        case Reader::Wide: {
             // The wide reader takes the file's own characters; the program's conversion, not the
             // reader's best fit, then decides what the code page makes of them.
-            value = system_->CutToCodePage(system_->WideProfileValue(sSection, sKey, file_),
-                                           kValueLimit);
+            std::string wide = system_->WideProfileValue(sSection, sKey, file_);
+            const WipeOnExit wipe(wide);
+            value = system_->CutToCodePage(wide, kValueLimit);
             break;
+        }
         case Reader::Ours:
-            if (const std::optional<FileValue> found = FindValue(text_, sSection, sKey)) {
+            if (std::optional<FileValue> found = FindValue(text_, sSection, sKey)) {
+                const WipeOnExit wipeFound(found->text);
                 std::size_t units = 0;
                 const std::string_view held = CutToUtf16Units(found->text, kValueLimit, units);
                 // The reader copies first and then drops the closing quote, so a quoted value the
                 // buffer cannot hold whole keeps its cut end, and one just a unit too long loses
                 // its last character instead of the quote.
-                value = system_->CutToCodePage(found->quoted && units <= kBufferLength
-                                                   ? WithoutLastCharacter(held)
-                                                   : std::string(held),
-                                               kValueLimit);
+                std::string kept = found->quoted && units <= kBufferLength
+                                       ? WithoutLastCharacter(held)
+                                       : std::string(held);
+                const WipeOnExit wipeKept(kept);
+                value = system_->CutToCodePage(kept, kValueLimit);
             }
             break;
     }
-    return value.empty() ? sDefault : value;
+    if (value.empty()) {
+        return sDefault;
+    }
+    return value;  // moved out, not copied: no copy is left behind
 }
 
 std::string ReadSetting(SettingsSystem& system, const std::string& sSection,

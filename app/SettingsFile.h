@@ -103,6 +103,12 @@ public:
 class SettingsFile {
 public:
     SettingsFile(SettingsSystem& system, std::string sFile);
+    SettingsFile(const SettingsFile&) = delete;
+    SettingsFile& operator=(const SettingsFile&) = delete;
+    SettingsFile(SettingsFile&&) = delete;
+    SettingsFile& operator=(SettingsFile&&) = delete;
+    // Wipes the file's text: it may hold the password.
+    ~SettingsFile();
 
     // ReadIniString's whole rule: one value by section and key, or sDefault when the file,
     // section or key is missing, the file could not be read or the value is empty.

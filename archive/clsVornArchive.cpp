@@ -11,6 +11,7 @@
 
 #include "archive/VornLibrary.h"
 #include "core/Text.h"
+#include "core/Wipe.h"
 
 namespace vorn {
 namespace {
@@ -22,10 +23,15 @@ constexpr std::int32_t kLocalFailure = -1;
 VornLibraryLoader& Library() { return VornLibraryLoader::Instance(); }
 
 // A NUL-terminated ANSI copy of a text, made for one call; whatever the library writes into it
-// is discarded with it.
+// is discarded with it, wiped first: the log-on's copy holds the password.
 class AnsiArg {
 public:
     explicit AnsiArg(const std::string& sText) : bytes_(Library().ToAnsi(sText)) {}
+    AnsiArg(const AnsiArg&) = delete;
+    AnsiArg& operator=(const AnsiArg&) = delete;
+    AnsiArg(AnsiArg&&) = delete;
+    AnsiArg& operator=(AnsiArg&&) = delete;
+    ~AnsiArg() { Wipe(bytes_); }
     char* get() { return bytes_.data(); }
 
 private:

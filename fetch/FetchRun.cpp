@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "archive/LibraryPath.h"
 #include "archive/clsVornArchive.h"
 #include "core/ErrorReport.h"
 #include "fetch/ItemRules.h"
@@ -44,6 +45,7 @@ struct DataFileEntry {
 
 // The walks count with 16-bit integers; a longer list cannot be walked. The lists are checked
 // as they grow, so that a listing that never ends fails at the bound instead of filling memory.
+// The downloaded files are held to the same bound: one Yes starts a viewer for each.
 template <typename T>
 void AppendWithinWalk(std::vector<T>& list, T entry) {
     if (list.size() >= static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
@@ -272,9 +274,11 @@ private:
             const DataFileEntry& entry = dataFiles_.at(i);
             std::string path =
                 *downloadFolder_ + "\\" + kBaseNamePrefix + entry.DataId + entry.Extension;
-            if (archive.GetDataFile(lDocument, entry.DataId, path) > 0) {
+            // A path no ANSI call can create is never handed over, on the server's word: it
+            // counts as a failed download.
+            if (FitsLibraryPath(path) && archive.GetDataFile(lDocument, entry.DataId, path) > 0) {
                 Show("Downloading files...");
-                downloadedFiles_.push_back(std::move(path));
+                AppendWithinWalk(downloadedFiles_, std::move(path));
             }
         }
     }

@@ -12,6 +12,7 @@
 #include "app/win32/Resources.h"
 #include "core/ErrorReport.h"
 #include "core/ProductNames.h"
+#include "core/Wipe.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/FetchRun.h"
 
@@ -163,6 +164,7 @@ frmMain::~frmMain() {
     if (hwnd_ != nullptr) {
         DestroyWindow(hwnd_);
     }
+    Wipe(arguments_);  // a /PWD switch puts the password in it
 }
 
 void frmMain::CreateControls() {

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "app/SettingsFile.h"
+#include "core/Wipe.h"
 #include "core/win32/Handles.h"
 #include "core/win32/Win32Text.h"
 
@@ -17,8 +18,12 @@ namespace {
 
 using settings::kBufferLength;
 
+// Every buffer below may hold the password (the settings file holds it): each is wiped before
+// it is released.
 std::size_t CodePageLength(std::wstring_view wide) {
-    return win32::WideToCodePage(CP_ACP, wide).size();
+    std::string bytes = win32::WideToCodePage(CP_ACP, wide);
+    const WipeOnExit wipe(bytes);
+    return bytes.size();
 }
 
 class Win32Settings final : public settings::SettingsSystem {
@@ -39,9 +44,18 @@ public:
         // Read to the end, the size and one byte more, so that a file grown meanwhile shows;
         // never more than one byte past the limit.
         std::string bytes;
+        const WipeOnExit wipe(bytes);
         std::size_t filled = 0;
         for (std::size_t capacity = static_cast<std::size_t>(size.QuadPart) + 1;;
              capacity = limit + 1) {
+            if (capacity > bytes.capacity() && filled > 0) {
+                // Growing in place would free the first read unwiped.
+                std::string grown;
+                grown.reserve(capacity);
+                grown.assign(bytes, 0, filled);
+                Wipe(bytes);
+                bytes.swap(grown);
+            }
             bytes.resize(capacity);
             DWORD read = 1;
             while (filled < capacity && read != 0) {
@@ -86,6 +100,7 @@ public:
         const std::wstring key = win32::Widen(sKey);
         const std::wstring file = win32::Widen(sFile);
         std::wstring buffer(kBufferLength, L'\0');
+        const WipeOnExit wipe(buffer);
         GetPrivateProfileStringW(section.c_str(), key.c_str(), L"", buffer.data(), kBufferLength,
                                  file.c_str());
         std::wstring_view wide = std::wstring_view(buffer).substr(0, buffer.find(L'\0'));
@@ -106,7 +121,8 @@ public:
 
     [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
                                             std::size_t limit) const override {
-        const std::wstring wide = win32::Widen(sUtf8);
+        std::wstring wide = win32::Widen(sUtf8);
+        const WipeOnExit wipe(wide);
         if (CodePageLength(wide) <= limit) {
             return std::string(sUtf8);
         }

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/ErrorReport.h"
+#include "core/Wipe.h"
 
 namespace vorn::win32 {
 namespace {
@@ -73,8 +74,18 @@ bool CodePageCarries(UINT codePage, std::wstring_view sWide) {
     return ToWide(codePage, FromWide(codePage, sWide)) == sWide;
 }
 
-std::string Utf8ToAnsi(std::string_view sUtf8) { return FromWide(CP_ACP, Widen(sUtf8)); }
-std::string AnsiToUtf8(std::string_view sAnsi) { return Narrow(ToWide(CP_ACP, sAnsi)); }
+// The UTF-16 step is wiped: these convert the password for the log-on and from the settings file.
+std::string Utf8ToAnsi(std::string_view sUtf8) {
+    std::wstring wide = Widen(sUtf8);
+    const WipeOnExit wipe(wide);
+    return FromWide(CP_ACP, wide);
+}
+
+std::string AnsiToUtf8(std::string_view sAnsi) {
+    std::wstring wide = ToWide(CP_ACP, sAnsi);
+    const WipeOnExit wipe(wide);
+    return Narrow(wide);
+}
 
 std::optional<std::string> PathForAnsi(const std::string& sPath) {
     if (CodePageCarries(CP_ACP, Widen(sPath))) {

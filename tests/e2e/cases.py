@@ -41,6 +41,7 @@ DOCUMENTS = [
     ("104", "5004", "1", "0", "2024-01-08", "0", "Café", "neige"),
     ("105", "5005", "1", "0", "2024-01-09", "0", "BROKEN", "pluie"),
     ("106", "5006", "1", "0", "2024-01-10", "0", "CRAFTED", "orage"),
+    ("107", "5007", "1", "0", "2024-01-11", "0", "LONG", "grêle"),
 ]
 DATA = [
     ("docid", "dataid", "name", "kind", "file"),
@@ -58,6 +59,11 @@ DATA = [
     ("106", "63", "run.exe", "2000", "files/61.bin"),
     ("106", "5.CMD", "name.", "2000", "files/61.bin"),
     ("106", "k'#@$+~[]{}", "p.tif", "2000", "files/61.bin"),
+    # The measured data ids of 240 and 19,000 characters: paths past MAX_PATH under any TEMP of
+    # a run (its folder alone is longer than 20); the third item is downloaded as ever.
+    ("107", "7" * 240, "p.tif", "2000", "files/61.bin"),
+    ("107", "8" * 19000, "p.tif", "2000", "files/61.bin"),
+    ("107", "71", "kept.tif", "2000", "files/61.bin"),
 ]
 
 
@@ -415,6 +421,15 @@ CloseDoc CD 5
          trace=SEARCH_ONE + DOC_102 + CLOSED_AFTER_SEARCH,
          viewers=[r"{temp}\VORN_21.TIF"], files=dict([F21]), temp_name="Anna Berg Temp",
          short_temp=True),
+    # Paths past MAX_PATH are never handed to the library: no call, no file, no box.
+    Case("data ids too long for a path", ARGS + "LONG", [], trace=SEARCH_ONE + """
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*4 OD 5
+GetDataFile OD 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH, call_args=[("GetDataFile", 0, 1, "71")],
+         viewers=[r"{temp}\VORN_71.tif"], files={"VORN_71.tif": ITEM_FILES["61"]}),
     # Server text never becomes a command: a batch-file viewer (cmd.exe reads its command line)
     # gets the one kept item as %1 alone; the items whose names hold a blank, & or %, or name a
     # program, are neither downloaded nor counted, and no PWNED folder appears.

@@ -33,6 +33,7 @@
 #include "archive/VornLibrary.h"
 #include "core/ErrorReport.h"
 #include "core/Platform.h"
+#include "core/Utf8.h"
 #include "fetch/FetchRun.h"
 #include "fetch/ItemRules.h"
 #include "fetch/SearchStatement.h"
@@ -413,13 +414,15 @@ public:
                 Require(ints[0] == document_ && texts[0] == candidateIds_.At(download_) &&
                             texts[1] == path,
                         "GetDataFile arguments", texts[1]);
+                ++download_;
                 if (result > 0) {
                     downloaded_.push_back(std::move(path));
+                    if (downloaded_.size() > kMaxWalk) {
+                        state_ = State::MustFail;  // one Yes would start a viewer for each
+                        break;
+                    }
                 }
-                ++download_;
-                if (download_ == candidateIds_.Size()) {
-                    state_ = State::CloseDocument;
-                }
+                NextDownload();
                 break;
             }
             case State::CloseDocument:
@@ -687,7 +690,28 @@ private:
 
     void BeginDownloads() {
         download_ = 0;
-        state_ = candidateIds_.Size() == 0 ? State::CloseDocument : State::Download;
+        NextDownload();
+    }
+
+    // The next item whose path an ANSI call can create (bytes cross unchanged here): under 260
+    // bytes with the NUL, a file name of at most 255 UTF-16 units. The others are passed over.
+    void NextDownload() {
+        while (download_ < candidateIds_.Size() && !Creatable(download_)) {
+            ++download_;
+        }
+        state_ = download_ == candidateIds_.Size() ? State::CloseDocument : State::Download;
+    }
+
+    [[nodiscard]] bool Creatable(std::size_t k) const {
+        const std::string name =
+            "VORN_" + std::string(candidateIds_.At(k)) + std::string(candidateExtensions_.At(k));
+        std::size_t units = 0;
+        for (std::size_t at = 0; at < name.size();) {
+            const vorn::Utf8Char one = vorn::DecodeUtf8At(name, at);
+            units += one.code >= 0x10000 ? 2 : 1;
+            at += one.length == 0 ? 1 : one.length;
+        }
+        return PathOf(k).size() < 260 && units <= 255;
     }
 
     const Launch& launch_;

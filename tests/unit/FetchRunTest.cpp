@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "fetch/SearchStatement.h"
@@ -559,6 +560,69 @@ TEST(FetchRun, SkipsItemsThatWouldSplitTheViewersCommandLineOrRun) {
     EXPECT_EQ(skipped.desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
 }
 
+// A path no ANSI call can create is not handed to the library, exactly as a failed download:
+// its bytes in the library's code page (1252 here, where "\xC3\xA9" is one byte) with their NUL
+// within MAX_PATH, its file name within NTFS's 255 UTF-16 units.
+TEST(FetchRun, PathsNoAnsiCallCanCreateAreNotHandedToTheLibrary) {
+    struct Row {
+        const char* name;
+        std::string temp;
+        std::string dataId;
+        bool downloaded;
+    };
+    const std::string shortTemp = "C:\\Temp";                // the path: 17 bytes and the data id
+    const std::string userTemp = R"(C:\users\tester\Temp)";  // 30 and the data id
+    const auto id = [](std::size_t length) { return std::string(length, '7'); };
+    std::string accents;
+    for (int i = 0; i < 242; ++i) {
+        accents += "\xC3\xA9";
+    }
+    const std::vector<Row> rows = {
+        {"259 bytes", shortTemp, id(242), true},
+        {"260 bytes", shortTemp, id(243), false},
+        {"259 bytes in the code page, 501 in UTF-8", shortTemp, accents, true},
+        {"a data id of 240 under a short TEMP: 257 bytes", shortTemp, id(240), true},
+        {"the measured data id of 240: 270 bytes", userTemp, id(240), false},
+        {"the measured data id of 19,000", userTemp, id(19000), false},
+        // An empty TEMP leaves the path "\" and the name, so that the name alone is too long.
+        {"a name of 255 units", "", id(246), true},
+        {"a name of 256 units in a path of 257 bytes", "", id(247), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Harness h;
+        h.desktop.environment["TEMP"] = row.temp;
+        h.settings.sDocumentId = "D1";
+        h.lib.script.documents["D1"].listing = {Item(row.dataId, "p.tif")};
+        EXPECT_EQ(h.Run(), "");
+        const std::string path = row.temp + "\\VORN_" + row.dataId + ".tif";
+        if (row.downloaded) {
+            EXPECT_EQ(h.Paths(), (std::vector<std::string>{path}));
+            EXPECT_EQ(h.desktop.started,
+                      (std::vector<std::string>{ViewerCommandLine(kViewer, path)}));
+            EXPECT_TRUE(h.desktop.messages.empty());
+        } else {
+            EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), 0U);
+            EXPECT_EQ(h.window.texts,
+                      (std::vector<std::string>{kOC, kVUP, kOA, kODs, kCDs, kCA, kCC}));
+            EXPECT_EQ(h.desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
+            EXPECT_TRUE(h.desktop.started.empty());
+        }
+    }
+    // The other files of the document are downloaded and handed on as ever.
+    Harness h;
+    h.desktop.environment["TEMP"] = userTemp;
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = {Item("1", "a.tif"), Item(id(240), "p.tif"),
+                                            Item("2", "b.tif")};
+    h.desktop.answers = {kIdYes};
+    EXPECT_EQ(h.Run(), "");
+    const std::vector<std::string> kept = {userTemp + "\\VORN_1.tif", userTemp + "\\VORN_2.tif"};
+    EXPECT_EQ(h.Paths(), kept);
+    EXPECT_EQ(h.desktop.started, (std::vector<std::string>{ViewerCommandLine(kViewer, kept[0]),
+                                                           ViewerCommandLine(kViewer, kept[1])}));
+}
+
 TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {
     Harness h;
     h.desktop.environment.clear();
@@ -742,6 +806,36 @@ TEST(FetchRun, MoreThan32767SelectedItemsOverflow) {
             EXPECT_EQ(result, Report(kErrInternal, "first download"));
             ExpectStoppedAt(h, "lib:GetDataFile(1,1,C:\\Temp\\VORN_1.tif)");
         }
+    }
+}
+
+// The downloaded files, over all documents, are held to the walks' bound: the Overflow report
+// comes at the 32,768th successful download, before a question or a viewer.
+TEST(FetchRun, MoreThan32767DownloadsOverflow) {
+    for (const int second : {767, 768}) {
+        SCOPED_TRACE(32000 + second);
+        Harness h;
+        h.lib.script.searchLines = {"header", "D1", "D2"};
+        for (const auto& [document, items] : {std::pair{"D1", 32000}, std::pair{"D2", second}}) {
+            auto& listing = h.lib.script.documents[document].listing;
+            for (int i = 1; i <= items; ++i) {
+                listing.push_back(Item(std::string(document) + "-" + std::to_string(i), "p.tif"));
+            }
+        }
+        h.desktop.answers = {7};  // No
+        const std::string result = h.Run();
+        EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), static_cast<std::size_t>(32000 + second));
+        if (second == 768) {
+            EXPECT_EQ(result, Report(6, "Overflow"));
+            EXPECT_EQ(h.lib.CountOf(VornFn::CloseDoc), 1U);
+            EXPECT_TRUE(h.desktop.messages.empty());
+        } else {
+            EXPECT_EQ(result, "");
+            EXPECT_EQ(
+                h.desktop.messages,
+                (std::vector<ShownMessage>{{"32767" + kQuestionTail, kMbYesNo, "VornArchive"}}));
+        }
+        EXPECT_TRUE(h.desktop.started.empty());
     }
 }
 

@@ -1,0 +1,156 @@
+// No block the program frees still holds the password: the log-on's copies, the settings reader's.
+#include "core/Wipe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/SettingsFile.h"
+#include "archive/VornLibrary.h"
+#include "archive/clsVornArchive.h"
+#include "tests/support/FreedBlockScan.h"
+
+namespace vorn {
+namespace {
+
+using test::ArmFreedBlockScan;
+using test::DisarmFreedBlockScan;
+
+// Longer than a string holds in itself, so that every copy of it is a block of its own.
+constexpr std::string_view kSecret = "Pw#Sentinel-93-long-enough-for-the-heap";
+// What the scan looks for: a copy cut or overwritten at either end (a closing NUL, an emptied
+// string's first byte) still shows it.
+constexpr std::string_view kMark = kSecret.substr(4, 30);
+
+TEST(Wipe, TheScanSeesACopyFreedUnwipedAndNotAWipedOne) {
+    ArmFreedBlockScan(kMark);
+    { const std::string copy(kSecret); }
+    EXPECT_EQ(DisarmFreedBlockScan(), 1U);
+
+    ArmFreedBlockScan(kMark);
+    {
+        // A secret past the text: the buffer once held a longer one.
+        std::string copy = "ab";
+        copy += kSecret;
+        copy.resize(1);
+        Wipe(copy);
+        EXPECT_TRUE(copy.empty());
+    }
+    {
+        std::u16string wide(kSecret.begin(), kSecret.end());
+        const WipeOnExit wipe(wide);
+    }
+    EXPECT_EQ(DisarmFreedBlockScan(), 0U);
+}
+
+bool g_logOnGotTheSecret = false;
+
+std::int32_t VORN_CALL LogOn(char* /*sUser*/, char* sPassword, char* /*sModule*/, char* /*pReply*/,
+                             std::int32_t /*lLength*/) {
+    g_logOnGotTheSecret = std::string_view(sPassword) == kSecret;
+    return 0;
+}
+
+// The log-on alone; texts cross unchanged.
+class LogOnModule final : public VornModule {
+public:
+    bool Load(std::string& /*sWhy*/) override { return true; }
+    VornAnyFn Find(const char* sName) override {
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic type
+        return std::string_view(sName) == "vorndmsLogin2" ? reinterpret_cast<VornAnyFn>(&LogOn)
+                                                          : nullptr;
+    }
+    [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
+        return std::string(sUtf8);
+    }
+    [[nodiscard]] std::string FromAnsi(std::string_view sAnsi) const override {
+        return std::string(sAnsi);
+    }
+};
+
+TEST(Wipe, TheLogOnsAnsiCopyIsWipedBeforeRelease) {
+    VornLibraryLoader::Instance().Install(std::make_unique<LogOnModule>());
+    const std::string password(kSecret);
+    ArmFreedBlockScan(kMark);
+    EXPECT_EQ(clsVornArchive().Login("clerk", password, "DMS"), 0);
+    EXPECT_EQ(DisarmFreedBlockScan(), 0U);
+    EXPECT_TRUE(g_logOnGotTheSecret);
+    VornLibraryLoader::Instance().Install(nullptr);
+}
+
+// One settings file and the system's readers' answers for it, each a single fresh block, as
+// the program's own; the password is the value of every key.
+class OneFile final : public settings::SettingsSystem {
+public:
+    explicit OneFile(std::string bytes) : bytes_(std::move(bytes)) {}
+    std::optional<std::string> FileBytes(const std::string& /*sFile*/,
+                                         std::size_t /*limit*/) override {
+        return bytes_;
+    }
+    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
+        return sFile;
+    }
+    std::string AnsiProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
+                                 const std::string& /*sAnsiPath*/) override {
+        return std::string(kSecret);
+    }
+    std::string WideProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
+                                 const std::string& /*sFile*/) override {
+        return std::string(kSecret);
+    }
+    [[nodiscard]] bool IsLeadByte(unsigned char /*byte*/) const override { return false; }
+    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
+        return std::string(sAnsi);
+    }
+    [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
+                                            std::size_t limit) const override {
+        return std::string(sUtf8.substr(0, limit));
+    }
+
+private:
+    std::string bytes_;
+};
+
+std::string Utf16Le(std::string_view ascii) {
+    std::string out = "\xFF\xFE";
+    for (const char c : ascii) {
+        out += c;
+        out += '\0';
+    }
+    return out;
+}
+
+TEST(Wipe, TheSettingsReadersCopiesAreWipedBeforeRelease) {
+    const std::string text = "[GENERAL]\r\nPassword=" + std::string(kSecret) + "\r\n";
+    const std::string quoted = "[GENERAL]\r\nPassword=\"" + std::string(kSecret) + "\"\r\n";
+    struct Row {
+        const char* name;
+        std::string bytes;
+    };
+    const std::vector<Row> rows = {
+        {"in the code page: the system's ANSI reader", text},
+        {"in UTF-16: the system's wide reader", Utf16Le(text)},
+        {"in UTF-8: ours", "\xEF\xBB\xBF" + text},
+        {"in UTF-8, quoted: ours", "\xEF\xBB\xBF" + quoted},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        OneFile system(row.bytes);
+        std::string value;
+        ArmFreedBlockScan(kMark);
+        {
+            const settings::SettingsFile file(system, "C:\\A\\VornDocumentFetcher.ini");
+            value = file.Value("GENERAL", "Password", "");
+        }
+        EXPECT_EQ(DisarmFreedBlockScan(), 0U);
+        EXPECT_EQ(value, kSecret);  // the one copy kept: the launch settings' own
+    }
+}
+
+}  // namespace
+}  // namespace vorn
