@@ -16,7 +16,7 @@ namespace {
 // The code page 65001: texts cross unchanged, so a character takes one to four bytes.
 class Utf8CodePage final : public VornModule {
 public:
-    bool Load(std::string& /*sWhy*/) override { return false; }
+    bool Load(VornLoadFailure& /*why*/) override { return false; }
     VornAnyFn Find(const char* /*sName*/) override { return nullptr; }
     [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
         return std::string(sUtf8);

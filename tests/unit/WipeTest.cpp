@@ -59,7 +59,7 @@ std::int32_t VORN_CALL LogOn(char* /*sUser*/, char* sPassword, char* /*sModule*/
 // The log-on alone; texts cross unchanged.
 class LogOnModule final : public VornModule {
 public:
-    bool Load(std::string& /*sWhy*/) override { return true; }
+    bool Load(VornLoadFailure& /*why*/) override { return true; }
     VornAnyFn Find(const char* sName) override {
         // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the loader's generic type
         return std::string_view(sName) == "vorndmsLogin2" ? reinterpret_cast<VornAnyFn>(&LogOn)
