@@ -350,8 +350,10 @@ batch_example() {
     VORN_E2E_VIEWER_DIR="$(vorn_windows_path "$started")" timeout 60 \
       wine cmd /c "$(vorn_windows_path "$work/call$n.bat")" </dev/null >"$work/fetch$n.out" 2>&1 || true
   done
+  # lines: the command line of every start recorded (each record's second line, unended).
+  lines() { awk 'FNR == 2' "$started"/*.txt 2>/dev/null; }
   for _ in $(seq 100); do
-    grep -qxF "$program $good" <(for record in "$started"/*.txt; do sed -n 2p "$record" 2>/dev/null; done) && break
+    ! lines | grep -qxF "$program $good" || break
     sleep 0.2
   done
   sleep 1
@@ -365,8 +367,7 @@ batch_example() {
       *) problems+=("the program was started as: $line") ;;
     esac
   done
-  grep -qxF "$program $good" <(for record in "$started"/*.txt; do sed -n 2p "$record" 2>/dev/null; done) ||
-    problems+=("the query '$good' did not start the program with it")
+  lines | grep -qxF "$program $good" || problems+=("the query '$good' did not start the program with it")
   # Refused, then with a message that says why.
   grep -qF '"/"' "$work/fetch1.out" || problems+=("the query with switches was not refused with a message")
   [ ${#problems[@]} -eq 0 ] || { printf '%s\n' "${problems[@]}" "batch output:" >&2; cat "$work"/fetch?.out >&2
