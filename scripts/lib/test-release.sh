@@ -8,7 +8,8 @@
 # guide's batch example starts).
 #
 # Usage: test-release.sh              the release test
-#        test-release.sh --self-test  its steps shown to fail on packages broken for them (the
+#        test-release.sh --self-test  its steps shown to fail on packages broken for them, and
+#                                     the batch step on the guide's example as it was (the
 #                                     i686 package, unsigned, in a prefix of its own)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
