@@ -127,6 +127,10 @@ finish
 
 run box-library /USR demo /PWD demo /ARC FACT /QRY 4711 /PRT 4001
 picture box-library 'The archive server could not be reached' OK
+finish
+
+# The usual "nothing": a search that matched no document, the run through to its last step.
+run box-nothing /USR demo /PWD demo /ARC FACT /QRY 9999
 picture box-nothing "Aucun document n'a été retrouvé!" OK
 finish
 

@@ -4,16 +4,21 @@
 # and runs the install cycle of both MSIs under Wine in a fresh prefix as named steps, each with
 # its own result: a failing step does not hide the later ones. Expects a display
 # (scripts/lib/with-display.sh) and the win32 test tree built (its msgbox_answer.exe answers the
-# installed program's message box).
+# installed program's message box; its e2e_viewer.exe stands in for the program the deployment
+# guide's batch example starts).
 #
 # Usage: test-release.sh              the release test
-#        test-release.sh --self-test  its steps shown to fail on packages broken for them (the
+#        test-release.sh --self-test  its steps shown to fail on packages broken for them, and
+#                                     the batch step on the guide's example as it was (the
 #                                     i686 package, unsigned, in a prefix of its own)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD/build/release-test"
 answer="$PWD/build/win32/tools/msgbox_answer.exe"
-[ -f "$answer" ] || { echo "test-release: build the win32 tree first ($answer)" >&2; exit 1; }
+recorder="$PWD/build/win32/tests/e2e/e2e_viewer.exe"
+for tool in "$answer" "$recorder"; do
+  [ -f "$tool" ] || { echo "test-release: build the win32 tree first ($tool)" >&2; exit 1; }
+done
 fail() { echo "FAIL: $*" >&2; exit 1; }
 self_test=""
 [ "${1:-}" != --self-test ] || { self_test=1 root="$PWD/build/release-self-test"; }
@@ -342,16 +347,60 @@ settings_read_back() {
     { cat "$work/box.out" "$work/box.err" >&2; fail "the installed program's missing list"; }
 }
 
+# guide_batch: the deployment guide's batch example, as it stands between its markers there.
+guide_batch() {
+  awk '/^<!-- fetch\.bat: / { inside = 1; next } /^<!-- end of fetch\.bat -->$/ { inside = 0 }
+       inside && !/^```/' docs/deployment.md
+}
+
+# batch_example [FILE]: the batch example (the guide's, or FILE's) run unchanged with a good
+# query and two that try to break out: one with a command after "&", one with switches of its
+# own. The installed program is replaced for the while by a recorder of its command lines.
 batch_example() {
-  # The deployment guide's batch example finds the program through InstallDir and passes a
-  # quoted query whole; here it echoes the command it would start.
-  awk '/^```bat$/ { inside = 1; next } /^```$/ { inside = 0 } inside' docs/deployment.md |
-    sed "s|^start \"\" |echo |" | sed 's/$/\r/' >"$work/fetch.bat"
-  # Called from a batch file too: Wine would escape the quotes of an argument given from here.
-  printf '@call "%s" "1001=4711,25=x"\r\n' "$(vorn_windows_path "$work/fetch.bat")" >"$work/call.bat"
-  wine cmd /c "$(vorn_windows_path "$work/call.bat")" </dev/null 2>/dev/null | tr -d '\r' >"$work/fetch.out" || true
-  grep -qxF "\"${windows_dir}VornDocumentFetcher.exe\" /ARC FACT /QRY 1001=4711,25=x" "$work/fetch.out" ||
-    { cat "$work/fetch.out" >&2; fail "the guide's batch example"; }
+  local source="${1:-}" started="$work/started" injected="$WINEPREFIX/drive_c/injected.txt"
+  local good='1001=4711,25=x' command='4712&echo INJECTED>C:\injected.txt'
+  local switches='4712 /HST evil.example /PRG C:\windows\system32\cmd.exe'
+  local program="\"${windows_dir}VornDocumentFetcher.exe\" /ARC FACT /QRY" problems=() record line
+  if [ -n "$source" ]; then cat "$source"; else guide_batch; fi | sed 's/$/\r/' >"$work/fetch.bat"
+  grep -q . "$work/fetch.bat" || fail "no batch example between the markers of docs/deployment.md"
+  rm -rf "$started" "$injected"
+  mkdir -p "$started"
+  mv "$dir/VornDocumentFetcher.exe" "$work/program.exe"
+  # shellcheck disable=SC2064 # the paths as they are now
+  trap "mv '$work/program.exe' '$dir/VornDocumentFetcher.exe'" EXIT
+  cp "$recorder" "$dir/VornDocumentFetcher.exe"
+  # Each called from a batch file, as a caller would: Wine would escape the quotes of an argument
+  # given from here. The good query last: when it has started, so have the others.
+  local n=0 query
+  for query in "$switches" "$command" "$good"; do
+    n=$((n + 1))
+    printf '@call "%s" "%s"\r\n' "$(vorn_windows_path "$work/fetch.bat")" "$query" >"$work/call$n.bat"
+    # Into a file, not a pipe, which a program started would hold open.
+    VORN_E2E_VIEWER_DIR="$(vorn_windows_path "$started")" timeout 60 \
+      wine cmd /c "$(vorn_windows_path "$work/call$n.bat")" </dev/null >"$work/fetch$n.out" 2>&1 || true
+  done
+  # lines: the command line of every start recorded (each record's second line, unended).
+  lines() { awk 'FNR == 2' "$started"/*.txt 2>/dev/null; }
+  for _ in $(seq 100); do
+    ! lines | grep -qxF "$program $good" || break
+    sleep 0.2
+  done
+  sleep 1
+  [ ! -e "$injected" ] || problems+=("the query '$command' ran a command: C:\\injected.txt was written")
+  for record in "$started"/*.txt; do
+    [ -e "$record" ] || continue
+    line="$(sed -n 2p "$record")"
+    case "$line" in
+      "$program $good" | "$program $command") ;;
+      *" /HST "* | *" /PRG "*) problems+=("a query added a switch: $line") ;;
+      *) problems+=("the program was started as: $line") ;;
+    esac
+  done
+  lines | grep -qxF "$program $good" || problems+=("the query '$good' did not start the program with it")
+  # Refused, then with a message that says why.
+  grep -qF '"/"' "$work/fetch1.out" || problems+=("the query with switches was not refused with a message")
+  [ ${#problems[@]} -eq 0 ] || { printf '%s\n' "${problems[@]}" "batch output:" >&2; cat "$work"/fetch?.out >&2
+                                 fail "the guide's batch example"; }
 }
 
 repair_with_property() {
@@ -558,7 +607,7 @@ cycle() {
   step "$processor: $lower installed into $where with properties" install_with_properties
   step "$processor: the password in no log line and no registry value" password_kept_secret
   step "$processor: the installed program reads the settings written" settings_read_back
-  step "$processor: the guide's batch example starts the installed program" batch_example
+  step "$processor: the guide's batch example passes a query whole and refuses a \"/\"" batch_example
   step "$processor: a repair given a property keeps the edited file" repair_with_property
   step "$processor: upgrade to $between with PORT rewrites only Port" upgrade_with_property
   step "$processor: upgrade to $version without properties keeps the file" upgrade_without_property
@@ -625,6 +674,18 @@ self_test_cycle() {
   step "i686: $lower installed with properties" install_with_properties
   planted "an upgrade without properties that rewrites the settings file" \
     "the upgrade changed the settings file" upgrade_without_property
+  # The batch example as the guide gave it before: the query passed on as %~1.
+  sed 's/^      //' >"$work/unchecked.bat" <<'EXAMPLE'
+      @echo off
+      set "folder="
+      for /f "tokens=1,2,*" %%a in ('reg query "HKLM\Software\VornArchive\VornDocumentFetcher" /v InstallDir /reg:32 2^>nul') do if /i "%%a"=="InstallDir" set "folder=%%c"
+      if not defined folder for /f "tokens=1,2,*" %%a in ('reg query "HKLM\Software\VornArchive\VornDocumentFetcher" /v InstallDir /reg:64 2^>nul') do if /i "%%a"=="InstallDir" set "folder=%%c"
+      start "" "%folder%VornDocumentFetcher.exe" /ARC FACT /QRY %~1
+EXAMPLE
+  planted "a batch example that lets cmd.exe run what follows \"&\"" "ran a command" \
+    batch_example "$work/unchecked.bat"
+  planted "a batch example that passes a \"/\" on" "a query added a switch" \
+    batch_example "$work/unchecked.bat"
   removed "$current"
 
   # The maintenance run's folder taken from the command line.

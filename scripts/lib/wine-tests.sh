@@ -36,14 +36,20 @@ summary() {
     found=1
     # shellcheck disable=SC2001 # a prefix on every line
     sed "s/^/  $preset: /" <<<"$tests"
+    # scripts/test.sh lists them again above its closing line.
+    # shellcheck disable=SC2001
+    [ -z "${VORN_RETRIED:-}" ] || sed "s/^/$preset: /" <<<"$tests" >>"$VORN_RETRIED"
   done
 }
 vorn_wine_test_prefix summary
 
 # Wine under load now and then loses a process or a desktop of its own making; a test that
 # fails is run once more, so only a failure that repeats fails the run. One that passes only
-# then is listed at the end, so that an intermittent fault is seen.
+# then is listed at the end, so that an intermittent fault is seen. A tree that fails does not
+# keep the next from running.
+status=0
 for preset in "$@"; do
   ran+=("$preset")
-  ctest --preset "$preset" --repeat until-pass:2
+  ctest --preset "$preset" --repeat until-pass:2 || status=1
 done
+[ "$status" -eq 0 ]
