@@ -16,9 +16,9 @@ constexpr std::string_view kRefusedAscii = R"(\/:"&|^%!<>(),;=)";
 
 bool IsRefusedCodePoint(char32_t code) {
     // The first range that does not end before the code point.
-    const auto* range = std::lower_bound(
-        kRefusedCodePoints.begin(), kRefusedCodePoints.end(), code,
-        [](const CodePointRange& r, char32_t c) { return r.last < c; });
+    const auto* range =
+        std::lower_bound(kRefusedCodePoints.begin(), kRefusedCodePoints.end(), code,
+                         [](const CodePointRange& r, char32_t c) { return r.last < c; });
     return range != kRefusedCodePoints.end() && range->first <= code;
 }
 
@@ -31,8 +31,8 @@ bool HasRefusedItemCharacter(std::string_view text) {
             return true;  // not a character: nothing can say what the code page makes of it
         }
         if (IsRefusedCodePoint(one.code) ||
-            (one.code < 0x80 && kRefusedAscii.find(static_cast<char>(one.code)) !=
-                                    std::string_view::npos)) {
+            (one.code < 0x80 &&
+             kRefusedAscii.find(static_cast<char>(one.code)) != std::string_view::npos)) {
             return true;
         }
         at += one.length;

@@ -102,7 +102,8 @@ bool Win32Desktop::IsDangerousFileType(const std::string& sExtension) {
             shlwapi_ = UniqueModule(LoadLibraryW((system + L"\\shlwapi.dll").c_str()));
         }
         if (shlwapi_) {
-            // Through the generic function pointer, which any function pointer converts to and back.
+            // Through the generic function pointer, which any function pointer converts to and
+            // back.
             // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): GetProcAddress's form
             using AnyFunction = void (*)();
             assocIsDangerous_ = reinterpret_cast<PfnAssocIsDangerous>(

@@ -3,7 +3,8 @@
 // Input: lines. The first sets the launch: '|'-separated KEY=VALUE among HST PRT USR MDL QRY ARC
 // DOC PRG TMP (unset by NOTMP), ANS (the answer to the question, 6 is Yes), WIN (the window
 // operation, from 1, from which every one fails), STF (the viewer start, from 1, from which
-// every one fails) and DNG (a type, ".xyz", that the system deems a risk, in any case). Each further line answers one library call, in call order:
+// every one fails) and DNG (a type, ".xyz", that the system deems a risk, in any case). Each
+// further line answers one library call, in call order:
 //     [result][*repeat][ reply]
 // result: a decimal number (default 0); repeat: how many consecutive calls the line answers; reply:
 // the bytes written into the reply buffer, with \t \r \n \\ escapes, NUL-terminated. A reply
@@ -644,14 +645,14 @@ private:
             if (length == 0) {
                 return true;
             }
-            const bool listed = std::any_of(
-                vorn::kRefusedCodePoints.begin(), vorn::kRefusedCodePoints.end(),
-                [code = code](const vorn::CodePointRange& r) {
-                    return r.first <= code && code <= r.last;
-                });
+            const bool listed =
+                std::any_of(vorn::kRefusedCodePoints.begin(), vorn::kRefusedCodePoints.end(),
+                            [code = code](const vorn::CodePointRange& r) {
+                                return r.first <= code && code <= r.last;
+                            });
             if (listed || code < 0x20 || code == 0x7F ||
-                (code < 0x80 && Contains(R"(\/: "&|^%!<>(),;=)",
-                                         std::string(1, static_cast<char>(code))))) {
+                (code < 0x80 &&
+                 Contains(R"(\/: "&|^%!<>(),;=)", std::string(1, static_cast<char>(code))))) {
                 return true;
             }
             i += length;
@@ -663,8 +664,11 @@ private:
     // start with one in its shortest form (no surrogate, nothing past U+10FFFF, none cut off).
     static std::pair<char32_t, std::size_t> OneCodePoint(std::string_view text) {
         const auto lead = static_cast<unsigned char>(text[0]);
-        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3
-                                                   : lead >= 0xC0 ? 2 : 0;
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
         if (length == 0 || length > text.size()) {
             return {0, 0};
         }

@@ -25,11 +25,11 @@ std::string ShortName(VornFn fn) {
 // The system's ANSI code page: Windows-1252, or UTF-8 (65001) when the script says so.
 std::string ToAnsi(std::string_view sUtf8) {
     return g_active != nullptr && g_active->script.ansiIsUtf8 ? std::string(sUtf8)
-                                                                : Utf8ToCp1252(sUtf8);
+                                                              : Utf8ToCp1252(sUtf8);
 }
 std::string FromAnsi(std::string_view sAnsi) {
     return g_active != nullptr && g_active->script.ansiIsUtf8 ? std::string(sAnsi)
-                                                                : Cp1252ToUtf8(sAnsi);
+                                                              : Cp1252ToUtf8(sAnsi);
 }
 
 std::string Text(const char* sAnsi) { return FromAnsi(sAnsi); }

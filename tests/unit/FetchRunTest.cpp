@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Cp1252.h"
+#include "core/Text.h"
 #include "core/Utf8.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
@@ -517,35 +518,32 @@ std::vector<std::string> DownloadedPaths(Harness& h, const std::vector<std::stri
 // A sample of every group of types that act when opened, in any case, is skipped; images,
 // documents, legacy Office documents and cabinets are downloaded.
 TEST(FetchRun, SkipsTypesThatActWhenOpenedAndKeepsImagesAndDocuments) {
-    const std::vector<std::string> skipped = {
-        "settingcontent-ms", "SearchConnector-ms", "library-ms", "search-ms", "iso",  "img",
-        "vhdx",              "py",                 "pyz",        "pl",        "xll",  "docm",
-        "XLSM",              "pptm",               "xlam",       "iqy",       "slk",  "dqy",
-        "website",           "diagcab",            "msu",        "wsb",       "theme", "themepack",
-        "appx",              "msixbundle",         "appinstaller", "jnlp",    "xbap", "dll",
-        "ocx",               "sys",                "drv",        "cer",       "htm",  "HTML",
-        "mht",               "xhtml",              "one",        "rdp",       "grp",  "mcf",
-        "psd1",              "psm1",               "vsto",       "xlm",       "wll",  "ppa",
-        "hpj",               "osd",                "printerexport", "webpnp", "udl",  "deskthemepack"};
-    const std::vector<std::string> kept = {"tif", "TIFF", "jpg", "jpeg", "png", "gif", "bmp",
-                                           "pdf", "svg",  "pcd", "cab",  "doc", "xls", "ppt",
-                                           "dot", "xlt",  "pot", "docx", "xlsx"};
+    // One string each, split at blanks, so that the lists stay a few lines long.
+    const std::vector<std::string_view> skipped = Split(
+        "settingcontent-ms SearchConnector-ms library-ms search-ms iso img vhdx py pyz pl xll "
+        "docm XLSM pptm xlam iqy slk dqy website diagcab msu wsb theme themepack appx msixbundle "
+        "appinstaller jnlp xbap dll ocx sys drv cer htm HTML mht xhtml one rdp grp mcf psd1 psm1 "
+        "vsto xlm wll ppa hpj osd printerexport webpnp udl deskthemepack",
+        ' ');
+    const std::vector<std::string_view> kept = Split(
+        "tif TIFF jpg jpeg png gif bmp pdf svg pcd cab doc xls ppt dot xlt pot docx xlsx", ' ');
     std::vector<std::string> listing;
+    listing.reserve(skipped.size() + kept.size());
     std::vector<std::string> expected;
     int id = 0;
-    for (const std::string& type : skipped) {
-        listing.push_back(Item(std::to_string(++id), "p." + type));
+    for (const std::string_view type : skipped) {
+        listing.push_back(Item(std::to_string(++id), "p." + std::string(type)));
     }
-    for (const std::string& type : kept) {
-        listing.push_back(Item(std::to_string(++id), "p." + type));
-        expected.push_back("C:\\Temp\\VORN_" + std::to_string(id) + "." + type);
+    for (const std::string_view type : kept) {
+        listing.push_back(Item(std::to_string(++id), "p." + std::string(type)));
+        expected.push_back("C:\\Temp\\VORN_" + std::to_string(id) + "." + std::string(type));
     }
     Harness h;
     EXPECT_EQ(DownloadedPaths(h, listing), expected);
     // The list decides these alone: Windows is asked about none of them.
-    for (const std::string& type : skipped) {
+    for (const std::string_view type : skipped) {
         EXPECT_EQ(std::count(h.desktop.typeQueries.begin(), h.desktop.typeQueries.end(),
-                             "." + type),
+                             "." + std::string(type)),
                   0)
             << type;
     }
@@ -558,9 +556,9 @@ TEST(FetchRun, SkipsTypesWindowsDeemsARiskAndAsksOncePerType) {
     Harness h;
     h.desktop.dangerousTypes = {".xyz"};
     const std::vector<std::string> listing = {
-        Item("1", "a.xyz"),   Item("2", "b.XYZ"), Item("3.xyz", "."), Item("4", "c.tif"),
-        Item("5", "d.TIF"),   Item("6", "e.exe"), Item("7 x", "f.abc"), Item("8", "g.xyz1"),
-        Item("9", "h.tif"),   Item("10", "")};
+        Item("1", "a.xyz"), Item("2", "b.XYZ"), Item("3.xyz", "."),   Item("4", "c.tif"),
+        Item("5", "d.TIF"), Item("6", "e.exe"), Item("7 x", "f.abc"), Item("8", "g.xyz1"),
+        Item("9", "h.tif"), Item("10", "")};
     EXPECT_EQ(DownloadedPaths(h, listing),
               (std::vector<std::string>{"C:\\Temp\\VORN_4.tif", "C:\\Temp\\VORN_5.TIF",
                                         "C:\\Temp\\VORN_8.xyz1", "C:\\Temp\\VORN_9.tif",
@@ -626,12 +624,18 @@ TEST(FetchRun, RefusesControlFormatAndSpaceCharactersOfAnyScript) {
         {"65001: the last tag", 0xE007F},
     };
     const std::vector<Row> kept = {
-        {"e acute", 0x00E9},        {"the last Latin-1 letter", 0x00FF},
-        {"a combining acute", 0x0301}, {"unassigned in 14.0", 0x0378},
-        {"Arabic-Indic three", 0x0663}, {"a kanji", 0x8868},
-        {"minus sign", 0x2212},     {"one past the bidirectional embeddings", 0x2030},
-        {"a private-use character", 0xE000}, {"the replacement character", 0xFFFD},
-        {"a supplementary-plane letter", 0x10400}, {"one past the tags", 0xE0080},
+        {"e acute", 0x00E9},
+        {"the last Latin-1 letter", 0x00FF},
+        {"a combining acute", 0x0301},
+        {"unassigned in 14.0", 0x0378},
+        {"Arabic-Indic three", 0x0663},
+        {"a kanji", 0x8868},
+        {"minus sign", 0x2212},
+        {"the per mille sign, right after a refused range", 0x2030},
+        {"a private-use character", 0xE000},
+        {"the replacement character", 0xFFFD},
+        {"a supplementary-plane letter", 0x10400},
+        {"one past the tags", 0xE0080},
         {"the last code point", 0x10FFFF},
     };
     std::vector<std::string> listing;
@@ -663,7 +667,8 @@ TEST(FetchRun, RefusesControlFormatAndSpaceCharactersOfAnyScript) {
     for (const Row& row : refused) {
         const std::string_view source(row.source);
         if (source.starts_with("1252 0x")) {
-            const auto byte = static_cast<char>(std::stoi(std::string(source.substr(7, 2)), nullptr, 16));
+            const auto byte =
+                static_cast<char>(std::stoi(std::string(source.substr(7, 2)), nullptr, 16));
             EXPECT_EQ(Cp1252ToUtf8(std::string(1, byte)), utf8(row.code)) << row.source;
         }
     }

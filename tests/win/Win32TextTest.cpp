@@ -209,17 +209,17 @@ TEST(Win32Text, BytesThatHideOrSplitDecodeToTheirCharacters) {
         wchar_t character;
     };
     const std::vector<Row> rows = {
-        {1252, "\xA0", 0x00A0}, {1252, "\xAD", 0x00AD}, {1252, "\x81", 0x0081},
-        {1252, "\x8D", 0x008D}, {1252, "\x8F", 0x008F}, {1252, "\x90", 0x0090},
-        {1252, "\x9D", 0x009D}, {1250, "\x81", 0x0081}, {1250, "\x83", 0x0083},
-        {1250, "\x88", 0x0088}, {1250, "\x90", 0x0090}, {1250, "\x98", 0x0098},
+        {1252, "\xA0", 0x00A0}, {1252, "\xAD", 0x00AD},    {1252, "\x81", 0x0081},
+        {1252, "\x8D", 0x008D}, {1252, "\x8F", 0x008F},    {1252, "\x90", 0x0090},
+        {1252, "\x9D", 0x009D}, {1250, "\x81", 0x0081},    {1250, "\x83", 0x0083},
+        {1250, "\x88", 0x0088}, {1250, "\x90", 0x0090},    {1250, "\x98", 0x0098},
         {1251, "\x98", 0x0098}, {932, "\x81\x40", 0x3000},
     };
     for (const Row& row : rows) {
         std::wstring wide(4, L'\0');
-        const int length =
-            MultiByteToWideChar(row.codePage, 0, row.bytes, static_cast<int>(std::strlen(row.bytes)),
-                                wide.data(), static_cast<int>(wide.size()));
+        const int length = MultiByteToWideChar(row.codePage, 0, row.bytes,
+                                               static_cast<int>(std::strlen(row.bytes)),
+                                               wide.data(), static_cast<int>(wide.size()));
         wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
         EXPECT_EQ(wide, std::wstring(1, row.character))
             << "code page " << row.codePage << ", " << std::hex
