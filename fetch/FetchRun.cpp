@@ -236,30 +236,31 @@ private:
     }
 
     // An item whose file could land outside TEMP, add to the viewer's command line, or act when
-    // opened: a type of the list, or one the system deems a risk.
+    // opened.
     bool IsFetchable(std::string_view dataId, std::string_view extension) {
         if (HasRefusedItemCharacter(dataId) || HasRefusedItemCharacter(extension)) {
             return false;
         }
         const std::string name = kBaseNamePrefix + std::string(dataId) + std::string(extension);
         const std::string_view type = FileTypeOf(name);
-        return type.empty() || (!IsRunnableType(type) && !IsDangerousType(type));
+        return type.empty() || !ActsWhenOpened(type);
     }
 
-    // The system is asked once a run for each type, whatever its case: a listing of 30,000
-    // .tif items costs one look-up.
-    bool IsDangerousType(std::string_view type) {
+    // A type of the list, or one the system deems a risk (asked only about types the list
+    // lacks). Judged once a run for each type, whatever its case: a listing of 30,000 .tif items
+    // costs one look-up.
+    bool ActsWhenOpened(std::string_view type) {
         std::string key(type);
         std::transform(key.begin(), key.end(), key.begin(), [](char c) {
             return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
         });
-        const auto known = dangerousTypes_.find(key);
-        if (known != dangerousTypes_.end()) {
+        const auto known = typesActing_.find(key);
+        if (known != typesActing_.end()) {
             return known->second;
         }
-        const bool dangerous = desktop_.IsDangerousFileType(std::string(type));
-        dangerousTypes_.emplace(std::move(key), dangerous);
-        return dangerous;
+        const bool acts = IsRunnableType(type) || desktop_.IsDangerousFileType(std::string(type));
+        typesActing_.emplace(std::move(key), acts);
+        return acts;
     }
 
     // TEMP in the form the library can be given, worked out at the first selected item of the
@@ -303,8 +304,8 @@ private:
     bool folderKnown_ = false;
     bool stopped_ = false;
     std::optional<std::string> downloadFolder_;
-    // The system's answer for each type asked about, by its lower-case form.
-    std::map<std::string, bool> dangerousTypes_;
+    // Whether each type judged acts when opened, by its lower-case form.
+    std::map<std::string, bool> typesActing_;
 };
 
 }  // namespace
