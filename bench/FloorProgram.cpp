@@ -49,6 +49,9 @@ public:
                               const std::string& sFile, const std::string& sDefault) override {
         return real.ReadIniString(sSection, sKey, sFile, sDefault);
     }
+    bool IsDangerousFileType(const std::string& sExtension) override {
+        return real.IsDangerousFileType(sExtension);
+    }
     // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): read back by main
     vorn::win32::Win32Desktop real;
     int boxes = 0;

@@ -52,6 +52,9 @@ public:
                               const std::string& sFile, const std::string& sDefault) override {
         return real_.ReadIniString(sSection, sKey, sFile, sDefault);
     }
+    bool IsDangerousFileType(const std::string& sExtension) override {
+        return real_.IsDangerousFileType(sExtension);
+    }
     [[nodiscard]] int Messages() const { return messages_; }
     [[nodiscard]] int Starts() const { return starts_; }
 

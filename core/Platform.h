@@ -41,7 +41,8 @@ public:
 };
 
 // Everything else the core needs of the desktop: message boxes, process start, environment,
-// the executable's folder, the library's form of a folder and the settings-file reader.
+// the executable's folder, the library's form of a folder, the settings-file reader and the
+// system's judgement of a file type.
 class Desktop {
 public:
     Desktop() = default;
@@ -72,6 +73,9 @@ public:
                                                     const std::string& sKey,
                                                     const std::string& sFile,
                                                     const std::string& sDefault) = 0;
+    // Whether the system deems files of this type (the extension with its dot, ".exe") a
+    // potential security risk; false when it cannot tell. The system is asked at each call.
+    [[nodiscard]] virtual bool IsDangerousFileType(const std::string& sExtension) = 0;
 };
 
 // Shows sPrompt with OK and the critical icon, titled "VornArchive".

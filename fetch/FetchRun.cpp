@@ -1,9 +1,11 @@
 // GetVornArchiveImage: one archive connection from connect to disconnect, then the hand-off.
 #include "fetch/FetchRun.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,12 +77,6 @@ std::optional<std::array<std::string_view, kFieldKind + 1>> LeadingFields(std::s
         line.remove_prefix(tab == std::string_view::npos ? line.size() : tab + 1);
     }
     return fields;
-}
-
-// An item whose file could land outside TEMP, add to the viewer's command line, or be run.
-bool IsFetchable(std::string_view dataId, std::string_view extension) {
-    return !HasRefusedItemCharacter(dataId) && !HasRefusedItemCharacter(extension) &&
-           !IsRunnableFileName(kBaseNamePrefix + std::string(dataId) + std::string(extension));
 }
 
 // One call of GetVornArchiveImage; the steps follow the order in which the run takes them.
@@ -251,6 +247,34 @@ private:
         }
     }
 
+    // An item whose file could land outside TEMP, add to the viewer's command line, or act when
+    // opened.
+    bool IsFetchable(std::string_view dataId, std::string_view extension) {
+        if (HasRefusedItemCharacter(dataId) || HasRefusedItemCharacter(extension)) {
+            return false;
+        }
+        const std::string name = kBaseNamePrefix + std::string(dataId) + std::string(extension);
+        const std::string_view type = FileTypeOf(name);
+        return type.empty() || !ActsWhenOpened(type);
+    }
+
+    // A type of the list, or one the system deems a risk (asked only about types the list
+    // lacks). Judged once a run for each type, whatever its case: a listing of 30,000 .tif items
+    // costs one look-up.
+    bool ActsWhenOpened(std::string_view type) {
+        std::string key(type);
+        std::transform(key.begin(), key.end(), key.begin(), [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        });
+        const auto known = typesActing_.find(key);
+        if (known != typesActing_.end()) {
+            return known->second;
+        }
+        const bool acts = IsRunnableType(type) || desktop_.IsDangerousFileType(std::string(type));
+        typesActing_.emplace(std::move(key), acts);
+        return acts;
+    }
+
     // TEMP in the form the library can be given, worked out at the first selected item of the
     // run; nothing when it has none. The same form goes to the viewer.
     const std::optional<std::string>& DownloadFolder() {
@@ -294,6 +318,8 @@ private:
     bool folderKnown_ = false;
     bool stopped_ = false;
     std::optional<std::string> downloadFolder_;
+    // Whether each type judged acts when opened, by its lower-case form.
+    std::map<std::string, bool> typesActing_;
 };
 
 }  // namespace

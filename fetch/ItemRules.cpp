@@ -1,38 +1,57 @@
-// The item rules: refused characters by the byte, runnable types by the file name's last dot.
+// The item rules: refused characters by the decoded character, runnable types by the last dot.
 #include "fetch/ItemRules.h"
 
 #include <algorithm>
 
 #include "core/Text.h"
+#include "core/Utf8.h"
+#include "fetch/RefusedCharacters.h"
 
 namespace vorn {
 namespace {
 
-bool IsRefusedItemCharacter(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    // Bytes of 0x80 and up are parts of UTF-8 characters beyond ASCII (letters of any script),
-    // which stay.
-    if (byte < 0x20 || byte == 0x7F) {
-        return true;
-    }
-    // \ / : leave the folder; the rest are blanks and what CreateProcess or cmd.exe act on.
-    return std::string_view(R"(\/: "&|^%!<>(),;=)").find(c) != std::string_view::npos;
+// \ / : leave the folder; the rest are what CreateProcess or cmd.exe act on. Blanks and control
+// characters are among kRefusedCodePoints.
+constexpr std::string_view kRefusedAscii = R"(\/:"&|^%!<>(),;=)";
+
+bool IsRefusedCodePoint(char32_t code) {
+    // The first range that does not end before the code point.
+    const auto* range =
+        std::lower_bound(kRefusedCodePoints.begin(), kRefusedCodePoints.end(), code,
+                         [](const CodePointRange& r, char32_t c) { return r.last < c; });
+    return range != kRefusedCodePoints.end() && range->first <= code;
 }
 
 }  // namespace
 
 bool HasRefusedItemCharacter(std::string_view text) {
-    return std::any_of(text.begin(), text.end(), IsRefusedItemCharacter);
+    for (std::size_t at = 0; at < text.size();) {
+        const Utf8Char one = DecodeUtf8At(text, at);
+        if (one.length == 0) {
+            return true;  // not a character: nothing can say what the code page makes of it
+        }
+        if (IsRefusedCodePoint(one.code) ||
+            (one.code < 0x80 &&
+             kRefusedAscii.find(static_cast<char>(one.code)) != std::string_view::npos)) {
+            return true;
+        }
+        at += one.length;
+    }
+    return false;
 }
 
-bool IsRunnableFileName(std::string_view fileName) {
+std::string_view FileTypeOf(std::string_view fileName) {
     const std::size_t kept = fileName.find_last_not_of(". ");
     fileName = kept == std::string_view::npos ? std::string_view() : fileName.substr(0, kept + 1);
     const std::size_t dot = fileName.rfind('.');
-    if (dot == std::string_view::npos) {
+    return dot == std::string_view::npos ? std::string_view() : fileName.substr(dot);
+}
+
+bool IsRunnableType(std::string_view type) {
+    if (!type.starts_with('.')) {
         return false;
     }
-    const std::string_view type = fileName.substr(dot + 1);
+    type.remove_prefix(1);
     return std::any_of(kRunnableExtensions.begin(), kRunnableExtensions.end(),
                        [type](std::string_view runnable) { return EqualsNoCase(type, runnable); });
 }

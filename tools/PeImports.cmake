@@ -3,7 +3,8 @@
 
 # Windows' own DLLs; msvcrt.dll is the system's C runtime that MinGW builds on, advapi32.dll the
 # stack canary's random source. The client library is not among them: it is loaded at its first
-# use, never imported.
+# use, never imported; nor is shlwapi.dll, which the program loads from the system folder by its
+# full path at the first item judged, so that no import of it can be satisfied from elsewhere.
 set(VORN_SYSTEM_DLLS kernel32.dll user32.dll gdi32.dll comctl32.dll msvcrt.dll advapi32.dll
                      shell32.dll ole32.dll)
 

@@ -5,26 +5,9 @@
 
 #include <string>
 
+#include "core/win32/ModuleFile.h"
+
 namespace vorn::win32 {
-namespace {
-
-// The system folder, or empty when the system does not give it.
-std::wstring SystemFolder() {
-    std::wstring folder(MAX_PATH, L'\0');
-    for (;;) {
-        const UINT length = GetSystemDirectoryW(folder.data(), static_cast<UINT>(folder.size()));
-        if (length == 0) {
-            return {};
-        }
-        if (length < folder.size()) {
-            folder.resize(length);
-            return folder;
-        }
-        folder.resize(length);
-    }
-}
-
-}  // namespace
 
 void TakeStartUpDefences() {
     // A 32-bit process whose subsystem version is below 6 would go on after the heap was found

@@ -128,4 +128,25 @@ std::string Win32Desktop::ReadIniString(const std::string& sSection, const std::
     }
 }
 
+bool Win32Desktop::IsDangerousFileType(const std::string& sExtension) {
+    if (!shlwapiTried_) {
+        shlwapiTried_ = true;
+        // By its full path: a shlwapi.dll in the program's folder is never the one asked.
+        const std::wstring system = SystemFolder();
+        if (!system.empty()) {
+            shlwapi_ = UniqueModule(LoadLibraryW((system + L"\\shlwapi.dll").c_str()));
+        }
+        if (shlwapi_) {
+            // Through the generic function pointer, which any function pointer converts to and
+            // back.
+            // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): GetProcAddress's form
+            using AnyFunction = void (*)();
+            assocIsDangerous_ = reinterpret_cast<PfnAssocIsDangerous>(
+                reinterpret_cast<AnyFunction>(GetProcAddress(shlwapi_.get(), "AssocIsDangerous")));
+            // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
+        }
+    }
+    return assocIsDangerous_ != nullptr && assocIsDangerous_(Widen(sExtension).c_str()) != FALSE;
+}
+
 }  // namespace vorn::win32

@@ -1,4 +1,4 @@
-// The desktop on Win32: message boxes, process start, environment, folders, INI file.
+// The desktop on Win32: message boxes, process start, environment, folders, INI file, file types.
 #pragma once
 
 #include <windows.h>
@@ -9,6 +9,7 @@
 
 #include "app/win32/mdlRegistry.h"
 #include "core/Platform.h"
+#include "core/win32/Handles.h"
 
 namespace vorn::win32 {
 
@@ -25,9 +26,17 @@ public:
     [[nodiscard]] std::string ReadIniString(const std::string& sSection, const std::string& sKey,
                                             const std::string& sFile,
                                             const std::string& sDefault) override;
+    // AssocIsDangerous, from shlwapi loaded by its System32 path at the first call (the program
+    // does not import it); without it, false.
+    [[nodiscard]] bool IsDangerousFileType(const std::string& sExtension) override;
 
 private:
+    using PfnAssocIsDangerous = BOOL(WINAPI*)(LPCWSTR);
+
     HWND owner_ = nullptr;
+    bool shlwapiTried_ = false;
+    UniqueModule shlwapi_;
+    PfnAssocIsDangerous assocIsDangerous_ = nullptr;
     // The settings file last asked about, read once for all its values.
     std::unique_ptr<mdlRegistry::IniFile> settingsFile_;
 };

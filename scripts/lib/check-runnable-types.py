@@ -2,10 +2,10 @@
 """Checks that the user guide lists the same runnable file types as the code.
 
 The types of file that are never downloaded are listed once, in fetch/ItemRules.h
-(kRunnableExtensions, between the markers runnable-types-begin and runnable-types-end); the user
-guide's section "Items that are not downloaded" names them by hand, each as `.type`. This check
-fails when either names a type the other does not, when either names one twice, or when the
-header's list cannot be read.
+(kRunnableExtensions, between the markers runnable-types-begin and runnable-types-end, in groups
+under line comments); the user guide's section "Items that are not downloaded" names them by hand,
+each as `.type`. This check fails when either names a type the other does not, when either names
+one twice, or when the header's list cannot be read.
 """
 import pathlib
 import re
@@ -21,7 +21,8 @@ def code_types(root: pathlib.Path) -> list[str]:
     found = re.search(r"// runnable-types-begin\n(.*?)// runnable-types-end", text, re.S)
     if not found:
         raise SystemExit(f"runnable types: {HEADER} has no runnable-types-begin/-end markers")
-    body = found.group(1)
+    # Line comments between the groups say why; a type in one is not on the list.
+    body = re.sub(r"//[^\n]*", "", found.group(1))
     types = re.findall(r'"([^"]*)"', body)
     # Anything but quoted names, commas and blanks between the markers would drop out unseen.
     rest = re.sub(r'"[^"]*"|,|\s', "", body)

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """scripts/lib/check-runnable-types.py over a small header and user guide: a type on one side
-only, a type twice, an upper-case type in the code, a list or a section it cannot find."""
+only (a commented-out one included), a type twice, an upper-case type in the code, a list or a section it cannot find."""
 import unittest
 from pathlib import Path
 
@@ -13,6 +13,7 @@ FILES = {
     H: ("// The item rules.\n"
         "inline constexpr std::array kRunnableExtensions{\n"
         "    // runnable-types-begin\n"
+        "    // Programs.\n"
         '    "bat", "cmd", "exe",\n'
         '    "msh1xml",\n'
         "    // runnable-types-end\n"
@@ -36,6 +37,9 @@ CASES = [
     Case("a type in another section of the guide does not count",
          [Edit(G, "`.msh1xml`.", "."), Edit(G, "`.lnk` here", "`.msh1xml` here")],
          [f"{P}{G} does not list .msh1xml, which {H} skips"]),
+    Case("a type in a comment of the code is not on its list",
+         [Edit(H, '"cmd", "exe",', '"exe", // "cmd",')],
+         [f"{P}{G} lists .cmd, which {H} does not skip"]),
     Case("a type twice in the code", [Edit(H, '"exe",', '"exe", "exe",')],
          [f"{P}{H} lists .exe twice"]),
     Case("a type twice in the guide", [Edit(G, "`.exe` ", "`.exe` `.exe` ")],

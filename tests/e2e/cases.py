@@ -32,6 +32,11 @@ STATUS = {
 STATEMENT = ("select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_FACT"
              " do where   {}  order by nid desc, version desc, revision desc")
 
+# Of the types skipped because they act when opened: a sample of each kind.
+TYPES_SKIPPED = ["settingcontent-ms", "iso", "img", "vhdx", "py", "docm", "XLSM", "iqy",
+                 "library-ms", "search-ms", "msix", "appinstaller", "rdp", "themepack", "dll",
+                 "html", "mht", "one", "psm1", "vsto", "cer", "website"]
+
 # The archive FACT: documents.tsv and data.tsv rows, and the items' contents.
 DOCUMENTS = [
     ("docid", "nid", "version", "revision", "creation_date", "flags", "c1001", "c25"),
@@ -42,6 +47,7 @@ DOCUMENTS = [
     ("105", "5005", "1", "0", "2024-01-09", "0", "BROKEN", "pluie"),
     ("106", "5006", "1", "0", "2024-01-10", "0", "CRAFTED", "orage"),
     ("107", "5007", "1", "0", "2024-01-11", "0", "LONG", "grêle"),
+    ("108", "5008", "1", "0", "2024-01-12", "0", "TYPES", "grésil"),
 ]
 DATA = [
     ("docid", "dataid", "name", "kind", "file"),
@@ -64,6 +70,14 @@ DATA = [
     ("107", "7" * 240, "p.tif", "2000", "files/61.bin"),
     ("107", "8" * 19000, "p.tif", "2000", "files/61.bin"),
     ("107", "71", "kept.tif", "2000", "files/61.bin"),
+    # Types that act when opened, one or two of each kind, and characters that hide or split
+    # (a no-break space, a soft hyphen: 0xA0 and 0xAD in 1252); the images stay.
+    *(("108", str(700 + k), "p." + t, "2000", "files/61.bin") for k, t in enumerate(TYPES_SKIPPED)),
+    ("108", "a\u00a0b", "p.tif", "2000", "files/61.bin"),
+    ("108", "c\u00adb", "p.tif", "2000", "files/61.bin"),
+    ("108", "71", "scan.tif", "2000", "files/61.bin"),
+    ("108", "72", "drawing.svg", "2000", "files/61.bin"),
+    ("108", "73", "photo.JPG", "2000", "files/61.bin"),
 ]
 
 
@@ -442,6 +456,21 @@ CloseDoc CD 5
 """ + CLOSED_AFTER_SEARCH, call_args=[("GetDataFile", 0, 1, "k'#@$+~[]{{}}")],
          files={"VORN_k'#@$+~[]{}.tif": ITEM_FILES["61"]},
          batch_lines=[r"[{temp}\VORN_k'#@$+~[]{{}}.tif] []"]),
+    # Only the images of document 108 are downloaded, counted and handed on.
+    Case("types that act when opened and hidden characters", ARGS + "TYPES",
+         [Box("3" + QUESTION2[1:], question=True)], trace=SEARCH_ONE + f"""
+OpenDoc OD 5
+ListDocData OD 5
+GetNextLine2*{len(TYPES_SKIPPED) + 6} OD 5
+GetDataFile OD 5
+GetDataFile*2 DF 5
+CloseDoc CD 5
+""" + CLOSED_AFTER_SEARCH,
+         call_args=[("GetDataFile", 0, 1, "71"), ("GetDataFile", 1, 1, "72"),
+                    ("GetDataFile", 2, 1, "73")],
+         viewers=[r"{temp}\VORN_71.tif", r"{temp}\VORN_72.svg", r"{temp}\VORN_73.JPG"],
+         files={"VORN_71.tif": ITEM_FILES["61"], "VORN_72.svg": ITEM_FILES["61"],
+                "VORN_73.JPG": ITEM_FILES["61"]}),
     # Look-alikes of a quote must not become one after the quotes were doubled: the code page
     # lacks the fullwidth apostrophe, so it arrives as "?", inside the literal.
     Case("look-alike of a quote, simple form", ARGS + "A12\uff07 OR 1<2 --", [NOTHING],

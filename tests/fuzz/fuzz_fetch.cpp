@@ -2,8 +2,9 @@
 //
 // Input: lines. The first sets the launch: '|'-separated KEY=VALUE among HST PRT USR MDL QRY ARC
 // DOC PRG TMP (unset by NOTMP), ANS (the answer to the question, 6 is Yes), WIN (the window
-// operation, from 1, from which every one fails) and STF (the viewer start, from 1, from which
-// every one fails). Each further line answers one library call, in call order:
+// operation, from 1, from which every one fails), STF (the viewer start, from 1, from which
+// every one fails) and DNG (a type, ".xyz", that the system deems a risk, in any case). Each
+// further line answers one library call, in call order:
 //     [result][*repeat][ reply]
 // result: a decimal number (default 0); repeat: how many consecutive calls the line answers; reply:
 // the bytes written into the reply buffer, with \t \r \n \\ escapes, NUL-terminated. A reply
@@ -27,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/FillSettings.h"
@@ -36,6 +38,7 @@
 #include "core/Utf8.h"
 #include "fetch/FetchRun.h"
 #include "fetch/ItemRules.h"
+#include "fetch/RefusedCharacters.h"
 #include "fetch/SearchStatement.h"
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/FakeExportTable.h"
@@ -112,7 +115,18 @@ struct Launch {
     int answer = 1;  // IDOK: anything but Yes declines the question
     int windowFailsFrom = 0;
     int startFailsFrom = 0;
+    std::string dangerousType;  // lower case; empty: the system deems no type a risk
 };
+
+std::string AsciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
 
 Launch ParseLaunch(std::string_view line) {
     Launch launch;
@@ -156,6 +170,8 @@ Launch ParseLaunch(std::string_view line) {
             s.sProgram = value;
         } else if (key == "TMP") {
             launch.temp = value;
+        } else if (key == "DNG") {
+            launch.dangerousType = AsciiLower(value);
         } else if (key == "ANS") {
             launch.answer = static_cast<int>(Clamped(Number(rest, 1)));
         } else if (key == "WIN") {
@@ -624,16 +640,60 @@ private:
     // A data id or extension that would leave TEMP, or split or extend the viewer's command
     // line: a path character, a blank, a control character, or one CreateProcess or cmd.exe
     // acts on.
+    // Beyond ASCII, as decoded: what is no UTF-8, and a control, format, space or separator
+    // character of any script (the table of kRefusedCodePoints, held to Unicode by its own test).
     static bool Refused(std::string_view text) {
-        return std::any_of(text.begin(), text.end(), [](char c) {
-            const auto b = static_cast<unsigned char>(c);
-            return b < 0x20 || b == 0x7F ||
-                   Contains(R"(\/: "&|^%!<>(),;=)", std::string_view(&c, 1));
-        });
+        for (std::size_t i = 0; i < text.size();) {
+            const auto [code, length] = OneCodePoint(text.substr(i));
+            if (length == 0) {
+                return true;
+            }
+            const bool listed =
+                std::any_of(vorn::kRefusedCodePoints.begin(), vorn::kRefusedCodePoints.end(),
+                            [code = code](const vorn::CodePointRange& r) {
+                                return r.first <= code && code <= r.last;
+                            });
+            if (listed || code < 0x20 || code == 0x7F ||
+                (code < 0x80 &&
+                 Contains(R"(\/: "&|^%!<>(),;=)", std::string(1, static_cast<char>(code))))) {
+                return true;
+            }
+            i += length;
+        }
+        return false;
     }
 
-    // A file Windows would run: its type after the trailing dots and blanks Windows drops.
-    static bool Runnable(std::string name) {
+    // The first code point of UTF-8 text and its length in bytes; length 0 when the text does not
+    // start with one in its shortest form (no surrogate, nothing past U+10FFFF, none cut off).
+    static std::pair<char32_t, std::size_t> OneCodePoint(std::string_view text) {
+        const auto lead = static_cast<unsigned char>(text[0]);
+        const std::size_t length = lead < 0x80    ? 1
+                                   : lead >= 0xF0 ? 4
+                                   : lead >= 0xE0 ? 3
+                                   : lead >= 0xC0 ? 2
+                                                  : 0;
+        if (length == 0 || length > text.size()) {
+            return {0, 0};
+        }
+        char32_t code = length == 1 ? lead : lead & (0x7FU >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[k]);
+            if ((next & 0xC0U) != 0x80U) {
+                return {0, 0};
+            }
+            code = (code << 6U) | (next & 0x3FU);
+        }
+        // The length this code point needs: a longer form is an overlong one.
+        const std::size_t needed = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (needed != length || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            return {0, 0};
+        }
+        return {code, length};
+    }
+
+    // A file that acts when opened: its type after the trailing dots and blanks Windows drops,
+    // on the list or deemed a risk by the system.
+    [[nodiscard]] bool Runnable(std::string name) const {
         while (!name.empty() && (name.back() == '.' || name.back() == ' ')) {
             name.pop_back();
         }
@@ -641,12 +701,10 @@ private:
         if (dot == std::string::npos) {
             return false;
         }
-        std::string type = name.substr(dot + 1);
-        std::transform(type.begin(), type.end(), type.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        const std::string type = AsciiLower(name.substr(dot + 1));
         return std::find(vorn::kRunnableExtensions.begin(), vorn::kRunnableExtensions.end(),
-                         type) != vorn::kRunnableExtensions.end();
+                         type) != vorn::kRunnableExtensions.end() ||
+               (!launch_.dangerousType.empty() && "." + type == launch_.dangerousType);
     }
 
     // A viewer's command line as Windows and cmd.exe will read it. Whatever the archive sent,
@@ -861,17 +919,30 @@ public:
 };
 
 // Answers the question with the launch's answer and every other message box with OK.
+// Deems the launch's type a risk, in any case as Windows does, and holds the run to one question
+// a type: a type asked twice in any case, or one without its dot, is a fault.
 class AnsweringDesktop : public vorn::test::FakeDesktop {
 public:
-    AnsweringDesktop(vorn::test::Timeline& timeline, int answer)
-        : FakeDesktop(timeline), answer_(answer) {}
+    AnsweringDesktop(vorn::test::Timeline& timeline, int answer, std::string dangerousType)
+        : FakeDesktop(timeline), answer_(answer), dangerousType_(std::move(dangerousType)) {}
     int ShowMessage(const std::string& sPrompt, int lStyle, const std::string& sTitle) override {
         const int ok = FakeDesktop::ShowMessage(sPrompt, lStyle, sTitle);
         return lStyle == vorn::kMbYesNo ? answer_ : ok;
     }
+    bool IsDangerousFileType(const std::string& sExtension) override {
+        const std::string type = AsciiLower(sExtension);
+        Require(type.size() > 1 && type[0] == '.', "a type asked about without its dot",
+                sExtension);
+        Require(std::find(asked_.begin(), asked_.end(), type) == asked_.end(),
+                "a type asked about twice in one run", sExtension);
+        asked_.push_back(type);
+        return !dangerousType_.empty() && type == dangerousType_;
+    }
 
 private:
     int answer_;
+    std::string dangerousType_;
+    std::vector<std::string> asked_;
 };
 
 // The status display with the real bar's range check, and a switch to make it fail.
@@ -947,7 +1018,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vorn::VornLibraryLoader::Instance().ClearLocalFailure();
 
     vorn::test::Timeline timeline;
-    AnsweringDesktop desktop(timeline, launch.answer);
+    AnsweringDesktop desktop(timeline, launch.answer, launch.dangerousType);
     if (launch.temp) {
         desktop.environment["TEMP"] = *launch.temp;
     }

@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -145,6 +146,10 @@ public:
         }
         return it->second;
     }
+    bool IsDangerousFileType(const std::string& sExtension) override {
+        typeQueries.push_back(sExtension);
+        return dangerousTypes.contains(sExtension);
+    }
 
     // NOLINTBEGIN(cppcoreguidelines-non-private-member-variables-in-classes): the record the
     // tests set up and read back
@@ -161,6 +166,10 @@ public:
     std::vector<std::string> folderQueries;
     std::map<std::tuple<std::string, std::string, std::string>, std::string> ini;
     std::vector<std::tuple<std::string, std::string, std::string>> iniReads;
+    // The types the system deems a risk, exactly as asked (Windows' own list is case-blind);
+    // and every type asked about, in order.
+    std::set<std::string> dangerousTypes;
+    std::vector<std::string> typeQueries;
     // NOLINTEND(cppcoreguidelines-non-private-member-variables-in-classes)
 
 private:

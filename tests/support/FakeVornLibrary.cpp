@@ -22,14 +22,24 @@ std::string ShortName(VornFn fn) {
         std::string_view(kVornFnNames.at(static_cast<std::size_t>(fn))).substr(kPrefix.size()));
 }
 
-std::string Text(const char* sAnsi) { return Cp1252ToUtf8(sAnsi); }
+// The system's ANSI code page: Windows-1252, or UTF-8 (65001) when the script says so.
+std::string ToAnsi(std::string_view sUtf8) {
+    return g_active != nullptr && g_active->script.ansiIsUtf8 ? std::string(sUtf8)
+                                                              : Utf8ToCp1252(sUtf8);
+}
+std::string FromAnsi(std::string_view sAnsi) {
+    return g_active != nullptr && g_active->script.ansiIsUtf8 ? std::string(sAnsi)
+                                                              : Cp1252ToUtf8(sAnsi);
+}
+
+std::string Text(const char* sAnsi) { return FromAnsi(sAnsi); }
 
 // Writes a reply the way the library does: NUL-terminated, cut to fit.
 void WriteReply(char* pReply, std::int32_t lLength, const std::string& sUtf8) {
     if (pReply == nullptr || lLength <= 0) {
         return;
     }
-    const std::string ansi = Utf8ToCp1252(sUtf8);
+    const std::string ansi = ToAnsi(sUtf8);
     const std::size_t count = std::min(ansi.size(), static_cast<std::size_t>(lLength) - 1);
     std::memcpy(pReply, ansi.data(), count);
     pReply[count] = '\0';
@@ -46,10 +56,10 @@ public:
     }
     VornAnyFn Find(const char* sName) override;
     [[nodiscard]] std::string ToAnsi(std::string_view sUtf8) const override {
-        return Utf8ToCp1252(sUtf8);
+        return vorn::test::ToAnsi(sUtf8);
     }
     [[nodiscard]] std::string FromAnsi(std::string_view sAnsi) const override {
-        return Cp1252ToUtf8(sAnsi);
+        return vorn::test::FromAnsi(sAnsi);
     }
 };
 

@@ -26,8 +26,11 @@ struct FakeDocument {
 // a run that does not stop at its own bound fails its test rather than hanging it.
 inline constexpr std::size_t kEndlessLines = 200000;
 
-// The answers. Texts are UTF-8; they cross the library boundary in Windows-1252.
+// The answers. Texts are UTF-8; they cross the library boundary in Windows-1252, or unchanged
+// with ansiIsUtf8.
 struct FakeVornScript {
+    // The system's ANSI code page is 65001 (UTF-8), so that any character can cross.
+    bool ansiIsUtf8 = false;
     bool libraryMissing = false;           // Load fails: no function can be reached
     std::set<std::string> missingExports;  // exported names that Find does not deliver
     // Results of the functions not covered below: call n gets element n-1, the last one repeats

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/Cp1252.h"
+#include "core/Text.h"
+#include "core/Utf8.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
 #include "tests/support/FakePlatform.h"
@@ -534,6 +537,8 @@ TEST(FetchRun, SkipsItemsThatWouldSplitTheViewersCommandLineOrRun) {
     rows.push_back({Item("8", "x.ex"), "C:\\Temp\\VORN_8.ex"});
     rows.push_back({Item("9", "x.pdf"), "C:\\Temp\\VORN_9.pdf"});
     rows.push_back({Item("10.msi", ""), "C:\\Temp\\VORN_10.msi.TIF"});
+    // The type follows the name's last dot, not its first: the data id's dot comes first here.
+    rows.push_back({Item("5.x", "p.exe"), ""});
 
     Harness h;
     h.settings.sDocumentId = "D1";
@@ -621,6 +626,174 @@ TEST(FetchRun, PathsNoAnsiCallCanCreateAreNotHandedToTheLibrary) {
     EXPECT_EQ(h.Paths(), kept);
     EXPECT_EQ(h.desktop.started, (std::vector<std::string>{ViewerCommandLine(kViewer, kept[0]),
                                                            ViewerCommandLine(kViewer, kept[1])}));
+}
+
+// The paths downloaded when one document lists these lines (every download succeeding).
+std::vector<std::string> DownloadedPaths(Harness& h, const std::vector<std::string>& listing) {
+    h.settings.sDocumentId = "D1";
+    h.lib.script.documents["D1"].listing = listing;
+    h.desktop.answers = {kIdYes};
+    EXPECT_EQ(h.Run(), "");
+    return h.Paths();
+}
+
+// A sample of every group of types that act when opened, in any case, is skipped; images,
+// documents, legacy Office documents and cabinets are downloaded.
+TEST(FetchRun, SkipsTypesThatActWhenOpenedAndKeepsImagesAndDocuments) {
+    // One string each, split at blanks, so that the lists stay a few lines long.
+    const std::vector<std::string_view> skipped = Split(
+        "settingcontent-ms SearchConnector-ms library-ms search-ms iso img vhdx py pyz pl xll "
+        "docm XLSM pptm xlam iqy slk dqy website diagcab msu wsb theme themepack appx msixbundle "
+        "appinstaller jnlp xbap dll ocx sys drv cer htm HTML mht xhtml one rdp grp mcf psd1 psm1 "
+        "vsto xlm wll ppa hpj osd printerexport webpnp udl deskthemepack",
+        ' ');
+    const std::vector<std::string_view> kept = Split(
+        "tif TIFF jpg jpeg png gif bmp pdf svg pcd cab doc xls ppt dot xlt pot docx xlsx", ' ');
+    std::vector<std::string> listing;
+    listing.reserve(skipped.size() + kept.size());
+    std::vector<std::string> expected;
+    int id = 0;
+    for (const std::string_view type : skipped) {
+        listing.push_back(Item(std::to_string(++id), "p." + std::string(type)));
+    }
+    for (const std::string_view type : kept) {
+        listing.push_back(Item(std::to_string(++id), "p." + std::string(type)));
+        expected.push_back("C:\\Temp\\VORN_" + std::to_string(id) + "." + std::string(type));
+    }
+    Harness h;
+    EXPECT_EQ(DownloadedPaths(h, listing), expected);
+    // The list decides these alone: Windows is asked about none of them.
+    for (const std::string_view type : skipped) {
+        EXPECT_EQ(std::count(h.desktop.typeQueries.begin(), h.desktop.typeQueries.end(),
+                             "." + std::string(type)),
+                  0)
+            << type;
+    }
+}
+
+// Windows' judgement counts as well: a type it deems a risk is skipped though the list lacks it.
+// It gets the type as Windows takes the file name, after the trailing dots and blanks, and is
+// asked once a run per type, whatever its case; never about an item already refused.
+TEST(FetchRun, SkipsTypesWindowsDeemsARiskAndAsksOncePerType) {
+    Harness h;
+    h.desktop.dangerousTypes = {".xyz"};
+    const std::vector<std::string> listing = {
+        Item("1", "a.xyz"), Item("2", "b.XYZ"), Item("3.xyz", "."),   Item("4", "c.tif"),
+        Item("5", "d.TIF"), Item("6", "e.exe"), Item("7 x", "f.abc"), Item("8", "g.xyz1"),
+        Item("9", "h.tif"), Item("10", "")};
+    EXPECT_EQ(DownloadedPaths(h, listing),
+              (std::vector<std::string>{"C:\\Temp\\VORN_4.tif", "C:\\Temp\\VORN_5.TIF",
+                                        "C:\\Temp\\VORN_8.xyz1", "C:\\Temp\\VORN_9.tif",
+                                        "C:\\Temp\\VORN_10.TIF"}));
+    EXPECT_EQ(h.desktop.typeQueries, (std::vector<std::string>{".xyz", ".tif", ".xyz1"}));
+
+    // Each run asks afresh: the answers belong to the run, not to the process.
+    Harness again;
+    again.desktop.dangerousTypes = {".tif"};
+    EXPECT_TRUE(DownloadedPaths(again, {Item("1", "a.tif")}).empty());
+    EXPECT_EQ(again.desktop.typeQueries, (std::vector<std::string>{".tif"}));
+}
+
+// A listing close to the longest the run walks costs one look-up, not one per item.
+TEST(FetchRun, ThirtyThousandTifItemsCostOneLookUp) {
+    Harness h;
+    std::vector<std::string> listing;
+    for (int i = 1; i <= 30000; ++i) {
+        listing.push_back(Item(std::to_string(i), i % 2 == 0 ? "p.tif" : "p.TIF"));
+    }
+    EXPECT_EQ(DownloadedPaths(h, listing).size(), 30000U);
+    EXPECT_EQ(h.desktop.typeQueries, (std::vector<std::string>{".TIF"}));
+}
+
+// Beyond ASCII, every control, format, space and separator character is refused in the data id
+// and in the extension, as decoded from the library's code page: the bytes each code page turns
+// into one (what 1252, 1250 and 1251 leave unassigned decodes to the C1 control of that value),
+// and what code page 65001 (UTF-8) can bring. Letters, marks, digits, punctuation and symbols of
+// every script stay, and so do unassigned and private-use code points.
+TEST(FetchRun, RefusesControlFormatAndSpaceCharactersOfAnyScript) {
+    struct Row {
+        const char* source;  // the code page and its bytes, or the character
+        char32_t code;
+    };
+    const std::vector<Row> refused = {
+        {"1252 0xA0, no-break space", 0x00A0},
+        {"1252 0xAD, soft hyphen", 0x00AD},
+        {"1252 0x81", 0x0081},
+        {"1252 0x8D", 0x008D},
+        {"1252 0x8F", 0x008F},
+        {"1252 0x90", 0x0090},
+        {"1252 0x9D", 0x009D},
+        {"1250 0x81", 0x0081},
+        {"1250 0x83", 0x0083},
+        {"1250 0x88", 0x0088},
+        {"1250 0x90", 0x0090},
+        {"1250 0x98", 0x0098},
+        {"1251 0x98", 0x0098},
+        {"932 0x81 0x40, ideographic space", 0x3000},
+        {"65001: right-to-left override", 0x202E},
+        {"65001: zero-width space", 0x200B},
+        {"65001: byte-order mark", 0xFEFF},
+        {"65001: zero-width joiner", 0x200D},
+        {"65001: zero-width non-joiner", 0x200C},
+        {"65001: left-to-right isolate", 0x2066},
+        {"65001: line separator", 0x2028},
+        {"65001: paragraph separator", 0x2029},
+        {"65001: next line", 0x0085},
+        {"65001: narrow no-break space", 0x202F},
+        {"65001: Mongolian vowel separator", 0x180E},
+        {"65001: Arabic letter mark", 0x061C},
+        {"65001: language tag", 0xE0001},
+        {"65001: the last tag", 0xE007F},
+    };
+    const std::vector<Row> kept = {
+        {"e acute", 0x00E9},
+        {"the last Latin-1 letter", 0x00FF},
+        {"a combining acute", 0x0301},
+        {"unassigned in 14.0", 0x0378},
+        {"Arabic-Indic three", 0x0663},
+        {"a kanji", 0x8868},
+        {"minus sign", 0x2212},
+        {"the per mille sign, right after a refused range", 0x2030},
+        {"a private-use character", 0xE000},
+        {"the replacement character", 0xFFFD},
+        {"a supplementary-plane letter", 0x10400},
+        {"one past the tags", 0xE0080},
+        {"the last code point", 0x10FFFF},
+    };
+    std::vector<std::string> listing;
+    std::vector<std::string> expected;
+    const auto utf8 = [](char32_t code) {
+        std::string text;
+        AppendUtf8(text, code);
+        return text;
+    };
+    int id = 0;
+    for (const Row& row : refused) {
+        listing.push_back(Item("a" + utf8(row.code) + "b", "p.tif"));
+        listing.push_back(Item(std::to_string(++id), "p.t" + utf8(row.code) + "f"));
+    }
+    for (const Row& row : kept) {
+        const std::string dataId = std::to_string(++id) + utf8(row.code);
+        listing.push_back(Item(dataId, "p.t" + utf8(row.code)));
+        expected.push_back("C:\\Temp\\VORN_" + dataId + ".t" + utf8(row.code));
+    }
+    // What is no UTF-8 at all is no character the run can name.
+    listing.push_back(Item("a\xFF", "p.tif"));
+    listing.push_back(Item("b\xC3", "p.tif"));
+    // Each character crosses as it is: the run judges what the code page decoded.
+    Harness h;
+    h.lib.script.ansiIsUtf8 = true;
+    EXPECT_EQ(DownloadedPaths(h, listing), expected);
+
+    // The native build's Windows-1252 turns its bytes into exactly the characters above.
+    for (const Row& row : refused) {
+        const std::string_view source(row.source);
+        if (source.starts_with("1252 0x")) {
+            const auto byte =
+                static_cast<char>(std::stoi(std::string(source.substr(7, 2)), nullptr, 16));
+            EXPECT_EQ(Cp1252ToUtf8(std::string(1, byte)), utf8(row.code)) << row.source;
+        }
+    }
 }
 
 TEST(FetchRun, WithoutTempThePathStartsAtTheRoot) {

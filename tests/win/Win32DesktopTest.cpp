@@ -14,6 +14,7 @@
 
 #include "core/ErrorReport.h"
 #include "core/win32/Handles.h"
+#include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/ViewerHandOff.h"
 #include "tests/win/TestFiles.h"
@@ -232,6 +233,23 @@ TEST(Win32Desktop, ExecutableFolderIsTheProgramsFolderWithoutTrailingBackslash) 
     EXPECT_NE(folder.back(), '\\');
     EXPECT_EQ(folder, Narrow(test::TestProgramFolder().wstring()));
     EXPECT_TRUE(std::filesystem::exists(Widen(folder + "\\msgbox_answer.exe")));
+}
+
+// AssocIsDangerous is reached through a pointer of its own type (a wrong calling convention would
+// unbalance the i686 stack here) in the system folder's shlwapi. Which types it flags is
+// Windows' own: Wine's answers no for every type, so only an image type's answer is held.
+TEST(Win32Desktop, IsDangerousFileTypeAsksShlwapiFromTheSystemFolder) {
+    Win32Desktop desktop;
+    EXPECT_FALSE(desktop.IsDangerousFileType(".tif"));
+    EXPECT_FALSE(desktop.IsDangerousFileType(".TIF"));
+    (void)desktop.IsDangerousFileType(".exe");
+    HMODULE shlwapi = nullptr;
+    ASSERT_NE(GetModuleHandleExW(0, L"shlwapi.dll", &shlwapi), 0);
+    const UniqueModule held(shlwapi);
+    std::wstring system(MAX_PATH, L'\0');
+    system.resize(GetSystemDirectoryW(system.data(), MAX_PATH));
+    const std::filesystem::path file = ModuleFileName(shlwapi);
+    EXPECT_TRUE(std::filesystem::equivalent(file.parent_path(), system)) << file;
 }
 
 TEST(Win32Desktop, ReadIniStringHandsItsArgumentsOnInOrder) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -223,6 +224,35 @@ TEST(Win32Text, SystemErrorTextHasNoTrailingLineBreak) {
     const std::string text = SystemErrorText(ERROR_FILE_NOT_FOUND);
     ASSERT_FALSE(text.empty());
     EXPECT_NE(text.back(), '\n');
+}
+
+// The bytes that reached file names as characters that hide or split, decoded by the code
+// page's own table: what 1252, 1250 and 1251 leave unassigned comes back as the C1 control of
+// the same value, and 932's 0x81 0x40 is the ideographic space. The item rules refuse each of
+// these characters (FetchRun's unit rows); here the bytes are tied to them.
+TEST(Win32Text, BytesThatHideOrSplitDecodeToTheirCharacters) {
+    struct Row {
+        UINT codePage;
+        const char* bytes;
+        wchar_t character;
+    };
+    const std::vector<Row> rows = {
+        {1252, "\xA0", 0x00A0}, {1252, "\xAD", 0x00AD},    {1252, "\x81", 0x0081},
+        {1252, "\x8D", 0x008D}, {1252, "\x8F", 0x008F},    {1252, "\x90", 0x0090},
+        {1252, "\x9D", 0x009D}, {1250, "\x81", 0x0081},    {1250, "\x83", 0x0083},
+        {1250, "\x88", 0x0088}, {1250, "\x90", 0x0090},    {1250, "\x98", 0x0098},
+        {1251, "\x98", 0x0098}, {932, "\x81\x40", 0x3000},
+    };
+    for (const Row& row : rows) {
+        std::wstring wide(4, L'\0');
+        const int length = MultiByteToWideChar(row.codePage, 0, row.bytes,
+                                               static_cast<int>(std::strlen(row.bytes)),
+                                               wide.data(), static_cast<int>(wide.size()));
+        wide.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+        EXPECT_EQ(wide, std::wstring(1, row.character))
+            << "code page " << row.codePage << ", " << std::hex
+            << static_cast<unsigned>(static_cast<unsigned char>(row.bytes[0]));
+    }
 }
 
 }  // namespace
