@@ -20,12 +20,8 @@ namespace {
 
 using test::ArmFreedBlockScan;
 using test::DisarmFreedBlockScan;
-
-// Longer than a string holds in itself, so that every copy of it is a block of its own.
-constexpr std::string_view kSecret = "Pw#Sentinel-93-long-enough-for-the-heap";
-// What the scan looks for: a copy cut or overwritten at either end (a closing NUL, an emptied
-// string's first byte) still shows it.
-constexpr std::string_view kMark = kSecret.substr(4, 30);
+using test::kMark;
+using test::kSecret;
 
 TEST(Wipe, TheScanSeesACopyFreedUnwipedAndNotAWipedOne) {
     ArmFreedBlockScan(kMark);

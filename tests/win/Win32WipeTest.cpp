@@ -18,10 +18,8 @@ namespace {
 
 using test::ArmFreedBlockScan;
 using test::DisarmFreedBlockScan;
-
-// Longer than a string holds in itself; the scan looks for its middle in bytes and in UTF-16.
-constexpr std::string_view kSecret = "Pw#Sentinel-93-long-enough-for-the-heap";
-constexpr std::string_view kMark = kSecret.substr(4, 30);
+using test::kMark;
+using test::kSecret;
 
 TEST(Win32Wipe, BothConversionsLeaveNoCopyBehind) {
     ArmFreedBlockScan(kMark);
