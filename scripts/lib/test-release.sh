@@ -347,8 +347,8 @@ settings_read_back() {
     { cat "$work/box.out" "$work/box.err" >&2; fail "the installed program's missing list"; }
 }
 
-# guide_batch: the deployment guide's batch example, as it stands between its markers there.
-guide_batch() {
+# guide_fetch_batch: the deployment guide's batch example, as it stands between its markers there.
+guide_fetch_batch() {
   awk '/^<!-- fetch\.bat: / { inside = 1; next } /^<!-- end of fetch\.bat -->$/ { inside = 0 }
        inside && !/^```/' docs/deployment.md
 }
@@ -361,7 +361,7 @@ batch_example() {
   local good='1001=4711,25=x' command='4712&echo INJECTED>C:\injected.txt'
   local switches='4712 /HST evil.example /PRG C:\windows\system32\cmd.exe'
   local program="\"${windows_dir}VornDocumentFetcher.exe\" /ARC FACT /QRY" problems=() record line
-  if [ -n "$source" ]; then cat "$source"; else guide_batch; fi | sed 's/$/\r/' >"$work/fetch.bat"
+  if [ -n "$source" ]; then cat "$source"; else guide_fetch_batch; fi | sed 's/$/\r/' >"$work/fetch.bat"
   grep -q . "$work/fetch.bat" || fail "no batch example between the markers of docs/deployment.md"
   rm -rf "$started" "$injected"
   mkdir -p "$started"
