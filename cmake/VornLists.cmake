@@ -1,4 +1,4 @@
-# The project's lists kept as data (core/settings.json, archive/functions.json), read at configure time.
+# Readers of the lists kept as data (core/settings.json, archive/functions.json), at configure time.
 include_guard(GLOBAL)
 
 # Sets <out> to the text of the JSON file FILE (a path below the project) and <out>_LENGTH to the
@@ -37,7 +37,6 @@ function(vorn_read_json_entry prefix text file list index)
     list(GET member 0 name)
     list(APPEND names ${name})
     set(${prefix}_${name} "" PARENT_SCOPE)
-    set(wanted_${name} "")
     list(GET member 1 wanted_${name})
   endforeach()
   set(present "")

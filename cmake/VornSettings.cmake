@@ -21,7 +21,7 @@ endfunction()
 # app/FillSettings.cpp.)
 function(vorn_read_settings)
   vorn_read_json_list(json ${VORN_SETTINGS_FILE} settings)
-  set(VORN_SETTINGS_JSON "${json}")
+  set(VORN_SETTINGS_JSON "${json}")  # for vorn_setting, here and, through PARENT_SCOPE, later
   math(EXPR last "${json_LENGTH} - 1")
   set(seen_key "")
   set(seen_property "")

@@ -2,9 +2,9 @@
 """Checks that the documents and the sample settings file name every setting of the list.
 
 The launch settings are listed once, in core/settings.json; the code, the build and the
-installer derive from it (cmake/VornSettings.cmake checks it at every configure), but the user guide, the deployment guide and the sample
-settings file are written by hand. A key added to the list and left out of them would pass every
-other check, so this one fails when:
+installer derive from it (cmake/VornSettings.cmake checks it at every configure), but the user
+guide, the deployment guide and the sample settings file are written by hand. A key added to
+the list and left out of them would pass every other check, so this one fails when:
 - the user guide's switch table has no row for a switch, the row of a keyed setting does not
   name its key, a row's Required column says otherwise than the list (a setting with a missing
   line is required), or a row names a switch the list does not have;

@@ -125,18 +125,20 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
                             str(HERE / "read_lists.cmake")], check=True, capture_output=True)
             made = {name: (root / "out" / name).read_text(encoding="utf-8")
                     for name in ("VornSettings.h", "VornFunctions.h")}
-        self.assertIn("#define VORN_SETTINGS(X) \\\n"
-                      '    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false) \\\n'
-                      '    X(sPassword, "PWD ", "Password", "PASSWORD", "Password not found ", true)'
-                      ' \\\n'
-                      r'    X(sQuery, "QRY ", nullptr, nullptr, "Query, \"q\" | C:\\x not found ",'
-                      ' false)\n// NOLINTEND', made["VornSettings.h"])
+        self.assertIn(" \\\n".join([
+            "#define VORN_SETTINGS(X)",
+            '    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)',
+            '    X(sPassword, "PWD ", "Password", "PASSWORD", "Password not found ", true)',
+            r'    X(sQuery, "QRY ", nullptr, nullptr, "Query, \"q\" | C:\\x not found ", false)',
+        ]) + "\n// NOLINTEND", made["VornSettings.h"])
         self.assertIn("#define VORN_EXPORT(name) vorndms##name\n", made["VornFunctions.h"])
-        self.assertIn("#define VORN_FUNCTIONS(X) \\\n"
-                      "    X(Start, std::int32_t, ()) \\\n"
-                      "    X(OpenDoc, std::int32_t, (std::int32_t lArchive, char* sDocumentId, "
-                      "char* pReply, std::int32_t lReplyLength)) \\\n"
-                      "    X(Stop, std::int32_t, ())\n// NOLINTEND", made["VornFunctions.h"])
+        self.assertIn(" \\\n".join([
+            "#define VORN_FUNCTIONS(X)",
+            "    X(Start, std::int32_t, ())",
+            "    X(OpenDoc, std::int32_t, (std::int32_t lArchive, char* sDocumentId, char* pReply, "
+            "std::int32_t lReplyLength))",
+            "    X(Stop, std::int32_t, ())",
+        ]) + "\n// NOLINTEND", made["VornFunctions.h"])
 
 
 if __name__ == "__main__":

@@ -67,7 +67,7 @@ FAILING = [way for way in WAYS if way != "crash"]
 
 
 def library_functions() -> dict[str, bool]:
-    """The exports, each with whether it takes a reply buffer, from the one list the build reads."""
+    """The exports, each with whether it takes a reply buffer, from the list the build reads."""
     listed = json.loads((Path(__file__).resolve().parents[2] / "archive" / "functions.json")
                         .read_text("utf-8"))
     return {listed["prefix"] + fn["name"]: fn.get("reply", False) for fn in listed["functions"]}
