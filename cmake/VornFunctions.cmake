@@ -1,36 +1,61 @@
-# The client library's export names, read from archive/VornFunctions.h, and what is made of them.
+# The client library's functions, read from archive/functions.json, and what is made of them.
 
 include(${CMAKE_CURRENT_LIST_DIR}/VornLists.cmake)
 
-# Sets <out> to the exported names, in the list's order.
-function(vorn_read_library_exports out)
-  vorn_read_list_definition(archive/VornFunctions.h VORN_FUNCTIONS definition)
-  if(NOT definition_HEADER MATCHES "#define VORN_EXPORT\\(name\\) ([A-Za-z0-9_]+)##name")
-    message(FATAL_ERROR "archive/VornFunctions.h: no VORN_EXPORT(name) definition")
+set(VORN_FUNCTIONS_FILE archive/functions.json)
+
+# Reads the list: sets VORN_LIBRARY_EXPORTS to the exported names, in the list's order, and
+# VORN_FUNCTIONS_ENTRIES to the X(name, result, (parameters)) lines of VORN_FUNCTIONS(X).
+function(vorn_read_functions)
+  set(file ${VORN_FUNCTIONS_FILE})
+  vorn_read_json_list(json ${file} functions)
+  string(JSON prefix ERROR_VARIABLE error GET "${json}" prefix)
+  if(error)
+    message(FATAL_ERROR "${file}: ${error}")
   endif()
-  set(prefix ${CMAKE_MATCH_1})
-  string(REGEX MATCHALL "X\\([A-Za-z0-9_]+," entries "${definition}")
   set(names "")
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^X\\(([A-Za-z0-9_]+),$" "${prefix}\\1" name "${entry}")
-    list(APPEND names ${name})
+  set(entries "")
+  math(EXPR last "${json_LENGTH} - 1")
+  foreach(i RANGE ${last})
+    vorn_read_json_entry(fn "${json}" ${file} functions ${i}
+      MEMBERS name:STRING parameters:ARRAY reply:BOOLEAN REQUIRED name parameters)
+    set(parameters "")
+    string(JSON count LENGTH "${fn_parameters}")
+    if(count GREATER 0)
+      math(EXPR last_parameter "${count} - 1")
+      foreach(j RANGE ${last_parameter})
+        string(JSON parameter GET "${fn_parameters}" ${j})
+        if(parameter MATCHES "^text ([A-Za-z_][A-Za-z0-9_]*)$")
+          list(APPEND parameters "char* ${CMAKE_MATCH_1}")
+        elseif(parameter MATCHES "^int ([A-Za-z_][A-Za-z0-9_]*)$")
+          list(APPEND parameters "std::int32_t ${CMAKE_MATCH_1}")
+        else()
+          message(FATAL_ERROR "${file}: functions[${i}]: the parameter \"${parameter}\" is "
+                              "neither \"text <name>\" nor \"int <name>\"")
+        endif()
+      endforeach()
+    endif()
+    if(fn_reply)
+      list(APPEND parameters "char* pReply" "std::int32_t lReplyLength")
+    endif()
+    list(JOIN parameters ", " parameters)
+    list(APPEND names ${prefix}${fn_name})
+    list(APPEND entries "    X(${fn_name}, std::int32_t, (${parameters}))")
   endforeach()
-  list(LENGTH names count)
-  if(count EQUAL 0)
-    message(FATAL_ERROR "archive/VornFunctions.h: VORN_FUNCTIONS(X) lists no function")
-  endif()
-  # An entry the pattern cannot read (a space after "X(") would drop out of the .def files and
-  # the export checks alike, so they would agree on a library without it.
-  string(REGEX MATCHALL "X\\(" starts "${definition}")
-  list(LENGTH starts wanted)
-  if(NOT count EQUAL wanted)
-    message(FATAL_ERROR
-            "archive/VornFunctions.h: ${wanted} entries in VORN_FUNCTIONS(X), ${count} readable")
-  endif()
-  set(${out} ${names} PARENT_SCOPE)
+  list(JOIN entries " \\\n" entries)
+  set(VORN_EXPORT_PREFIX ${prefix} PARENT_SCOPE)
+  set(VORN_LIBRARY_EXPORTS ${names} PARENT_SCOPE)
+  set(VORN_FUNCTIONS_ENTRIES "${entries}" PARENT_SCOPE)
 endfunction()
 
-vorn_read_library_exports(VORN_LIBRARY_EXPORTS)
+# Read at every configure, so that an entry the build cannot use stops it at once.
+vorn_read_functions()
+
+# Writes the header FILE from archive/VornFunctions.h.in: VORN_EXPORT(name) and
+# VORN_FUNCTIONS(X).
+function(vorn_write_functions_header file)
+  configure_file(${PROJECT_SOURCE_DIR}/archive/VornFunctions.h.in ${file} @ONLY)
+endfunction()
 
 # The exported names without those given.
 function(vorn_library_exports_without out)
@@ -51,7 +76,7 @@ endfunction()
 function(vorn_export_library_functions target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "LIBRARY" "WITHOUT")
   vorn_library_exports_without(names ${arg_WITHOUT})
-  set(content "; Written by cmake/VornFunctions.cmake from archive/VornFunctions.h.\n")
+  set(content "; Written by cmake/VornFunctions.cmake from ${VORN_FUNCTIONS_FILE}.\n")
   if(arg_LIBRARY)
     string(APPEND content "LIBRARY ${arg_LIBRARY}\n")
   endif()

@@ -1,16 +1,72 @@
-# The project's X-macro lists (archive/VornFunctions.h, core/VornSettings.h) read at configure time.
+# Readers of the lists kept as data (core/settings.json, archive/functions.json), at configure time.
 include_guard(GLOBAL)
 
-# Sets <out> to the definition of NAME(X) in HEADER (a path below the project): its first line and
-# every line after it while lines end in a backslash. Sets <out>_HEADER to the whole header's text.
-# A change to the header configures the tree again.
-function(vorn_read_list_definition header name out)
-  set(path ${PROJECT_SOURCE_DIR}/${header})
+# Sets <out> to the text of the JSON file FILE (a path below the project) and <out>_LENGTH to the
+# number of entries of its array LIST. A change to the file configures the tree again.
+function(vorn_read_json_list out file list)
+  set(path ${PROJECT_SOURCE_DIR}/${file})
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
   file(READ ${path} text)
-  if(NOT text MATCHES "#define ${name}\\(X\\)([^\n]*\\\\\n)*[^\n]*")
-    message(FATAL_ERROR "${path}: no ${name}(X) definition")
+  string(JSON length ERROR_VARIABLE error LENGTH "${text}" ${list})
+  if(error)
+    message(FATAL_ERROR "${file}: ${error}")
   endif()
-  set(${out} "${CMAKE_MATCH_0}" PARENT_SCOPE)
-  set(${out}_HEADER "${text}" PARENT_SCOPE)
+  if(length EQUAL 0)
+    message(FATAL_ERROR "${file}: ${list} is empty")
+  endif()
+  set(${out} "${text}" PARENT_SCOPE)
+  set(${out}_LENGTH ${length} PARENT_SCOPE)
+endfunction()
+
+# Reads entry INDEX of the array LIST in the JSON text of FILE: sets <prefix>_<name> for each
+# "name:TYPE" of MEMBERS (TYPE as string(JSON TYPE) names it) to the member's value, true and
+# false as ON and OFF, an array as its JSON; an absent member is empty. A member of another name
+# or type, or an absent one among REQUIRED, stops the configure: a misspelt name would otherwise
+# read as absent.
+function(vorn_read_json_entry prefix text file list index)
+  cmake_parse_arguments(PARSE_ARGV 5 arg "" "" "MEMBERS;REQUIRED")
+  set(where "${file}: ${list}[${index}]")
+  string(JSON type TYPE "${text}" ${list} ${index})
+  if(NOT type STREQUAL "OBJECT")
+    message(FATAL_ERROR "${where} is not an object")
+  endif()
+  string(JSON count LENGTH "${text}" ${list} ${index})
+  set(names "")
+  foreach(member IN LISTS arg_MEMBERS)
+    string(REPLACE ":" ";" member "${member}")
+    list(GET member 0 name)
+    list(APPEND names ${name})
+    set(${prefix}_${name} "" PARENT_SCOPE)
+    list(GET member 1 wanted_${name})
+  endforeach()
+  set(present "")
+  if(count GREATER 0)
+    math(EXPR last "${count} - 1")
+    foreach(i RANGE ${last})
+      string(JSON name MEMBER "${text}" ${list} ${index} ${i})
+      if(NOT name IN_LIST names)
+        list(JOIN names ", " known)
+        message(FATAL_ERROR "${where}: ${name} is none of ${known}")
+      endif()
+      string(JSON type TYPE "${text}" ${list} ${index} ${name})
+      if(NOT type STREQUAL wanted_${name})
+        message(FATAL_ERROR "${where}: ${name} is a ${type}, not a ${wanted_${name}}")
+      endif()
+      string(JSON value GET "${text}" ${list} ${index} ${name})
+      set(${prefix}_${name} "${value}" PARENT_SCOPE)
+      list(APPEND present ${name})
+    endforeach()
+  endif()
+  foreach(name IN LISTS arg_REQUIRED)
+    if(NOT name IN_LIST present)
+      message(FATAL_ERROR "${where} has no ${name}")
+    endif()
+  endforeach()
+endfunction()
+
+# Sets <out> to TEXT as a C string literal: quoted, its backslashes and quotes escaped.
+function(vorn_c_string out text)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "\"" "\\\"" text "${text}")
+  set(${out} "\"${text}\"" PARENT_SCOPE)
 endfunction()

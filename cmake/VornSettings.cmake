@@ -1,85 +1,108 @@
-# The launch settings, read from core/VornSettings.h, and the list the installer and its tests use.
+# The launch settings, read from core/settings.json: checked, and made into the C++ list and the
+# installer's list.
 
 include(${CMAKE_CURRENT_LIST_DIR}/VornLists.cmake)
 
-# Sets <out> to one entry per setting, in the list's order, each "field|switch|key|property|
-# missing|secret" with an empty text where the header says nullptr.
-function(vorn_read_settings out)
-  set(header core/VornSettings.h)
-  vorn_read_list_definition(${header} VORN_SETTINGS definition)
-  set(field "(nullptr|\"[^\"]*\")")
-  string(REGEX MATCHALL
-         "X\\(s[A-Za-z]+, \"[A-Z]+ \", ${field}, ${field}, ${field}, (true|false)\\)"
-         entries "${definition}")
-  string(REGEX MATCHALL "X\\(" starts "${definition}")
-  list(LENGTH entries count)
-  list(LENGTH starts wanted)
-  # An entry the pattern cannot read would otherwise drop out of the installer unseen.
-  if(count EQUAL 0 OR NOT count EQUAL wanted)
-    message(FATAL_ERROR "${header}: ${wanted} entries in VORN_SETTINGS(X), ${count} readable")
-  endif()
-  set(rows "")
-  set(keys "")
-  set(properties "")
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^X\\((.*)\\)$" "\\1" entry "${entry}")
-    string(REPLACE "nullptr" "" entry "${entry}")
-    string(REPLACE "\"" "" entry "${entry}")
-    string(REPLACE ", " "|" entry "${entry}")
-    string(REPLACE "|" ";" columns "${entry}")
-    list(LENGTH columns width)
-    if(NOT width EQUAL 6)
-      # A text holding ", " or "|" would shift the columns after it.
-      message(FATAL_ERROR "${header}: cannot read the entry ${entry}")
-    endif()
-    list(GET columns 2 key)
-    list(GET columns 3 property)
-    if(NOT property STREQUAL "")
+set(VORN_SETTINGS_FILE core/settings.json)
+
+# Sets <prefix>_field, _switch, _key, _property, _missing and _secret (ON, or empty) to setting
+# INDEX of the list that vorn_read_settings read.
+function(vorn_setting prefix index)
+  vorn_read_json_entry(entry "${VORN_SETTINGS_JSON}" ${VORN_SETTINGS_FILE} settings ${index}
+    MEMBERS field:STRING switch:STRING key:STRING property:STRING missing:STRING secret:BOOLEAN
+    REQUIRED field switch)
+  foreach(member field switch key property missing secret)
+    set(${prefix}_${member} "${entry_${member}}" PARENT_SCOPE)
+  endforeach()
+endfunction()
+
+# Reads the list into VORN_SETTINGS_JSON and VORN_SETTINGS_LAST (the last index), stopping on an
+# entry the installer could not use. (The switches are checked where they are compared, in
+# app/FillSettings.cpp.)
+function(vorn_read_settings)
+  vorn_read_json_list(json ${VORN_SETTINGS_FILE} settings)
+  set(VORN_SETTINGS_JSON "${json}")  # for vorn_setting, here and, through PARENT_SCOPE, later
+  math(EXPR last "${json_LENGTH} - 1")
+  set(seen_key "")
+  set(seen_property "")
+  foreach(i RANGE ${last})
+    vorn_setting(s ${i})
+    if(NOT s_property STREQUAL "")
       # Windows Installer takes only a public property (no lower-case letter) from the command
       # line; a private one would be dropped silently and the key never written.
-      if(NOT property MATCHES "^[A-Z_][A-Z0-9_.]*$")
-        message(FATAL_ERROR "${header}: ${property} is not a public property (upper case)")
+      if(NOT s_property MATCHES "^[A-Z_][A-Z0-9_.]*$")
+        message(FATAL_ERROR
+                "${VORN_SETTINGS_FILE}: ${s_property} is not a public property (upper case)")
       endif()
-      if(key STREQUAL "")
-        message(FATAL_ERROR "${header}: ${property} sets no settings-file key")
+      if(s_key STREQUAL "")
+        message(FATAL_ERROR "${VORN_SETTINGS_FILE}: ${s_property} sets no settings-file key")
       endif()
-      if(property IN_LIST properties)
-        message(FATAL_ERROR "${header}: property ${property} twice")
-      endif()
-      list(APPEND properties ${property})
     endif()
-    if(NOT key STREQUAL "")
-      if(key IN_LIST keys)
-        message(FATAL_ERROR "${header}: settings-file key ${key} twice")
+    # Two settings on one key would both take the file's one value; two on one property, one
+    # install value.
+    foreach(column key property)
+      if(s_${column} STREQUAL "")
+        continue()
       endif()
-      list(APPEND keys ${key})
-    endif()
-    list(APPEND rows "${entry}")
+      if(s_${column} IN_LIST seen_${column})
+        message(FATAL_ERROR "${VORN_SETTINGS_FILE}: ${column} ${s_${column}} twice")
+      endif()
+      list(APPEND seen_${column} ${s_${column}})
+    endforeach()
   endforeach()
-  set(${out} ${rows} PARENT_SCOPE)
+  set(VORN_SETTINGS_JSON "${json}" PARENT_SCOPE)
+  set(VORN_SETTINGS_LAST ${last} PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to TEXT as a C string literal, or to nullptr when TEXT is empty.
+function(vorn_c_text_or_null out text)
+  if(text STREQUAL "")
+    set(${out} nullptr PARENT_SCOPE)
+  else()
+    vorn_c_string(literal "${text}")
+    set(${out} "${literal}" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# Writes the header FILE from core/VornSettings.h.in: VORN_SETTINGS(X), one X(...) per setting.
+function(vorn_write_settings_header file)
+  set(VORN_SETTINGS_ENTRIES "")
+  foreach(i RANGE ${VORN_SETTINGS_LAST})
+    vorn_setting(s ${i})
+    if(i GREATER 0)
+      string(APPEND VORN_SETTINGS_ENTRIES " \\\n")
+    endif()
+    vorn_c_string(head "${s_switch}")
+    string(APPEND VORN_SETTINGS_ENTRIES "    X(${s_field}, ${head}")
+    foreach(member key property missing)
+      vorn_c_text_or_null(text "${s_${member}}")
+      string(APPEND VORN_SETTINGS_ENTRIES ", ${text}")
+    endforeach()
+    if(s_secret)
+      string(APPEND VORN_SETTINGS_ENTRIES ", true)")
+    else()
+      string(APPEND VORN_SETTINGS_ENTRIES ", false)")
+    endif()
+  endforeach()
+  configure_file(${PROJECT_SOURCE_DIR}/core/VornSettings.h.in ${file} @ONLY)
 endfunction()
 
 # Writes <file>: the settings the installer may set, one line each, "key<TAB>property<TAB>secret"
 # (secret 1 or 0), for the MSI build and the release test.
 function(vorn_write_install_settings file)
-  vorn_read_settings(rows)
   set(content "")
-  foreach(row IN LISTS rows)
-    string(REPLACE "|" ";" columns "${row}")
-    list(GET columns 2 key)
-    list(GET columns 3 property)
-    list(GET columns 5 secret)
-    if(NOT key STREQUAL "" AND NOT property STREQUAL "")
-      if(secret STREQUAL "true")
+  foreach(i RANGE ${VORN_SETTINGS_LAST})
+    vorn_setting(s ${i})
+    if(NOT s_property STREQUAL "")
+      set(secret 0)
+      if(s_secret)
         set(secret 1)
-      else()
-        set(secret 0)
       endif()
-      string(APPEND content "${key}\t${property}\t${secret}\n")
+      string(APPEND content "${s_key}\t${s_property}\t${secret}\n")
     endif()
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT "${content}" @ONLY)
 endfunction()
 
 # Read at every configure, so that an entry the build cannot use stops it at once.
-vorn_read_settings(VORN_SETTINGS_ROWS)
+vorn_read_settings()

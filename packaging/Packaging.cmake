@@ -43,7 +43,7 @@ if(WIN32)
   include(CPack)
 
   # What packaging/msi.py builds the Windows Installer package from: the settings the installer
-  # may set, read from core/VornSettings.h, and the product, its files and pictures.
+  # may set, read from core/settings.json, and the product, its files and pictures.
   vorn_write_install_settings(${CMAKE_BINARY_DIR}/packaging/install-settings.txt)
   set(VORN_PICTURES_JSON ${VORN_PICTURES})
   list(TRANSFORM VORN_PICTURES_JSON PREPEND "\"")

@@ -11,7 +11,7 @@ Usage: packaging/msi.py build INPUTS OUT_DIR [VERSION]   (packaging/make-msi.sh 
                                                          applied: a broken package for a test)
 
 INPUTS is the packaging/msi-inputs.json a Windows tree's Packaging.cmake writes; SETTINGS is the
-install-settings.txt beside it (the settings the installer may set, read from core/VornSettings.h).
+install-settings.txt beside it (the settings the installer may set, read from core/settings.json).
 Runs under Debian's /usr/bin/python3, where PyGObject binds the libmsi that msitools is built on.
 
 How the settings entries behave on Windows Installer. Each settings key has a component of its

@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Checks that the documents and the sample settings file name every setting of the list.
 
-The launch settings are listed once, in core/VornSettings.h (VORN_SETTINGS(X)); the code, the
-build and the installer derive from it, but the user guide, the deployment guide and the sample
-settings file are written by hand. A key added to the list and left out of them would pass every
-other check, so this one fails when:
+The launch settings are listed once, in core/settings.json; the code, the build and the
+installer derive from it (cmake/VornSettings.cmake checks it at every configure), but the user
+guide, the deployment guide and the sample settings file are written by hand. A key added to
+the list and left out of them would pass every other check, so this one fails when:
 - the user guide's switch table has no row for a switch, the row of a keyed setting does not
   name its key, a row's Required column says otherwise than the list (a setting with a missing
   line is required), or a row names a switch the list does not have;
@@ -16,40 +16,22 @@ other check, so this one fails when:
 - the sample settings file has no line "key=" in its [GENERAL] section, or one for a key the list
   does not have.
 """
+import json
 import pathlib
 import re
 import sys
 
-HEADER = "core/VornSettings.h"
+SETTINGS = "core/settings.json"
 USER_GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
 
-TEXT = r'(nullptr|"[^"]*")'
-ENTRY = re.compile(rf'X\((s[A-Za-z]+), "([A-Z]+) ", {TEXT}, {TEXT}, {TEXT}, (true|false)\)')
-
-
-def text_of(token: str) -> str | None:
-    return None if token == "nullptr" else token.strip('"')
-
 
 def read_settings(root: pathlib.Path) -> list[dict]:
-    """The list's entries, in its order, as the header gives them."""
-    text = (root / HEADER).read_text(encoding="utf-8")
-    found = re.search(r"#define VORN_SETTINGS\(X\)(?:[^\n]*\\\n)*[^\n]*", text)
-    if not found:
-        raise SystemExit(f"settings: {HEADER} has no VORN_SETTINGS(X) definition")
-    definition = found.group(0)
-    entries = [
-        {"field": m[1], "switch": m[2], "key": text_of(m[3]), "property": text_of(m[4]),
-         "missing": text_of(m[5]), "secret": m[6] == "true"}
-        for m in ENTRY.finditer(definition)
-    ]
-    wanted = definition.count("X(")
-    # An entry this pattern cannot read would otherwise drop out of the check unseen.
-    if not entries or len(entries) != wanted:
-        raise SystemExit(f"settings: {HEADER}: {wanted} entries, {len(entries)} readable")
-    return entries
+    """The list's entries, in its order; key, property and missing None where left out."""
+    listed = json.loads((root / SETTINGS).read_text(encoding="utf-8"))["settings"]
+    return [{"switch": s["switch"].strip(), "key": s.get("key"), "property": s.get("property"),
+             "missing": s.get("missing"), "secret": s.get("secret", False)} for s in listed]
 
 
 def section(text: str, heading: str) -> str:

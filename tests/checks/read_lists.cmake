@@ -1,8 +1,13 @@
-# Reads the X-macro lists of the tree ROOT as a configure does: cmake -DROOT=... [-DWITHOUT=...] -P.
+# Reads ROOT's lists as a configure does: cmake -DROOT=... [-DWITHOUT=names] [-DOUT=folder] -P.
 cmake_minimum_required(VERSION 3.25)
 set(PROJECT_SOURCE_DIR ${ROOT})
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VornSettings.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VornFunctions.cmake)
 if(DEFINED WITHOUT)
   vorn_library_exports_without(names ${WITHOUT})
+endif()
+# The headers made of them, into the folder OUT.
+if(DEFINED OUT)
+  vorn_write_settings_header(${OUT}/VornSettings.h)
+  vorn_write_functions_header(${OUT}/VornFunctions.h)
 endif()

@@ -6,19 +6,21 @@ from pathlib import Path
 
 from checker_table import Case, CheckerTable, Edit, script
 
-HEADER = "core/VornSettings.h"
+SETTINGS = "core/settings.json"
 GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
 
 # The secret's key holds the word its row's note must say, so that only the note answers for it.
 FILES = {
-    HEADER: """// The settings.
-#define VORN_SETTINGS(X) \\
-    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false) \\
-    X(sToken, "TOK ", "hiddenToken", "TOKEN", "Token not found ", true) \\
-    X(sQuery, "QRY ", nullptr, nullptr, "Query not found ", false) \\
-    X(sArchive, "ARC ", nullptr, nullptr, nullptr, false)
+    SETTINGS: """{"settings": [
+  {"field": "sHost", "switch": "HST ", "key": "Host", "property": "HOST",
+   "missing": "Hostname not found "},
+  {"field": "sToken", "switch": "TOK ", "key": "hiddenToken", "property": "TOKEN",
+   "missing": "Token not found ", "secret": true},
+  {"field": "sQuery", "switch": "QRY ", "missing": "Query not found "},
+  {"field": "sArchive", "switch": "ARC "}
+]}
 """,
     GUIDE: """# Guide
 
@@ -111,17 +113,16 @@ CASES = [
     Case("a sample key the list does not have",
          [Edit(SAMPLE, "hiddenToken=\n", "hiddenToken=\nPort=1\n")],
          [P + SAMPLE + ": [GENERAL] has Port=, which is no setting's key"]),
-    # The pattern cannot read a switch in lower case: the entry would drop out of every check.
-    Case("an entry the pattern cannot read",
-         [Edit(HEADER, '    X(sArchive',
-               '    X(sPort, "prt ", "Port", nullptr, nullptr, false) \\\n    X(sArchive')],
-         [P + HEADER + ": 5 entries, 4 readable"]),
-    Case("an entry beside another on its line",
-         [Edit(HEADER, '"Query not found ", false) \\',
-               '"Query not found ", false) X(sX, "X", 1) \\')],
-         [P + HEADER + ": 5 entries, 4 readable"]),
-    Case("no list", [Edit(HEADER, "VORN_SETTINGS(X)", "VORN_OPTIONS(X)")],
-         [P + HEADER + " has no VORN_SETTINGS(X) definition"]),
+    # A setting added to the list alone is missed by every document that names settings.
+    Case("a new setting in the list only",
+         [Edit(SETTINGS, '{"field": "sArchive"',
+               '{"field": "sPort", "switch": "PRT ", "key": "Port", "property": "PORT",\n'
+               '   "missing": "Port not found "},\n  {"field": "sArchive"')],
+         [P + GUIDE + ": the switch table has no row for /PRT",
+          P + GUIDE + ": the Settings file section does not name `Port`",
+          P + GUIDE + ': no table quotes the message "Port not found"',
+          P + DEPLOYMENT + ": the property table has no row for PORT",
+          P + SAMPLE + ": [GENERAL] has no line Port="]),
 ]
 
 

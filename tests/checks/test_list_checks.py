@@ -1,32 +1,37 @@
 #!/usr/bin/env python3
-"""The configure-time checks of the X-macro lists (cmake/VornLists.cmake, VornSettings.cmake,
-VornFunctions.cmake), run with cmake -P over small headers with one fault planted in each case:
-an entry the build could not read would drop out of the installer or the export checks unseen."""
+"""The configure-time checks of the lists kept as data (cmake/VornLists.cmake, VornSettings.cmake,
+VornFunctions.cmake), run with cmake -P over small data files with one fault planted in each
+case: an entry the build could not use would drop out of the installer or the export checks, or
+be read as something else, unseen. Also the headers made of the lists."""
 import re
+import subprocess
+import tempfile
 import unittest
 from pathlib import Path
 
-from checker_table import CMAKE, Case, CheckerTable, Edit
+from checker_table import CMAKE, ROOT, Case, CheckerTable, Edit, write_tree
 
 HERE = Path(__file__).resolve().parent
-SETTINGS = "core/VornSettings.h"
-FUNCTIONS = "archive/VornFunctions.h"
+SETTINGS = "core/settings.json"
+FUNCTIONS = "archive/functions.json"
+TEMPLATES = ["core/VornSettings.h.in", "archive/VornFunctions.h.in"]
 
 FILES = {
-    SETTINGS: """// The settings.
-#define VORN_SETTINGS(X) \\
-    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false) \\
-    X(sPassword, "PWD ", "Password", "PASSWORD", "Password not found ", true) \\
-    X(sQuery, "QRY ", nullptr, nullptr, "Query not found ", false)
+    SETTINGS: """{"comment": "The settings.", "settings": [
+  {"field": "sHost", "switch": "HST ", "key": "Host", "property": "HOST",
+   "missing": "Hostname not found "},
+  {"field": "sPassword", "switch": "PWD ", "key": "Password", "property": "PASSWORD",
+   "missing": "Password not found ", "secret": true},
+  {"field": "sQuery", "switch": "QRY ", "missing": "Query not found "}
+]}
 """,
-    FUNCTIONS: """// The functions.
-#define VORN_EXPORT(name) vorndms##name
-#define VORN_FUNCTIONS(X) \\
-    X(Start, std::int32_t, ()) \\
-    X(GetNextLine2, std::int32_t, \\
-      (char* pReply, std::int32_t lReplyLength)) \\
-    X(Stop, std::int32_t, ())
+    FUNCTIONS: """{"comment": "The functions.", "prefix": "vorndms", "functions": [
+  {"name": "Start", "parameters": []},
+  {"name": "OpenDoc", "parameters": ["int lArchive", "text sDocumentId"], "reply": true},
+  {"name": "Stop", "parameters": []}
+]}
 """,
+    **{name: (ROOT / name).read_text(encoding="utf-8") for name in TEMPLATES},
 }
 
 
@@ -34,41 +39,43 @@ def settings(old: str, new: str) -> list[Edit]:
     return [Edit(SETTINGS, old, new)]
 
 
-HOST = 'X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)'
+def functions(old: str, new: str) -> list[Edit]:
+    return [Edit(FUNCTIONS, old, new)]
+
+
+S = SETTINGS + ": "
+F = FUNCTIONS + ": "
 CASES = [
-    Case("an entry the pattern cannot read", settings('"Password not found ", true',
-                                                      '"Password not found ", yes'),
-         [SETTINGS + ": 3 entries in VORN_SETTINGS(X), 2 readable"]),
-    Case("an entry with a switch in lower case", settings('"QRY "', '"qry "'),
-         [SETTINGS + ": 3 entries in VORN_SETTINGS(X), 2 readable"]),
-    Case("a list without entries", [Edit(SETTINGS, None, "#define VORN_SETTINGS(X)\n")],
-         [SETTINGS + ": 0 entries in VORN_SETTINGS(X), 0 readable"]),
-    Case("a text holding \", \"", settings('"Hostname not found "', '"Hostname, not found "'),
-         [SETTINGS + ": cannot read the entry sHost|HST |Host|HOST|Hostname|not found |false"]),
+    Case("a misspelt member", settings('"property": "PASSWORD"', '"proprety": "PASSWORD"'),
+         [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret"]),
+    Case("a secret given as a text", settings('"secret": true', '"secret": "true"'),
+         [S + "settings[1]: secret is a STRING, not a BOOLEAN"]),
+    Case("an entry without its switch", settings('"switch": "QRY ", ', ""),
+         [S + "settings[2] has no switch"]),
+    Case("an entry that is no object", settings('{"field": "sQuery"', '"sQuery", {"field": "x"'),
+         [S + "settings[2] is not an object"]),
+    Case("a list without entries", [Edit(SETTINGS, None, '{"settings": []}')],
+         [S + "settings is empty"]),
+    Case("no settings list", settings('"settings"', '"options"'),
+         [S + "member 'settings' not found"]),
     Case("a private property", settings('"HOST"', '"Host"'),
-         [SETTINGS + ": Host is not a public property (upper case)"]),
+         [S + "Host is not a public property (upper case)"]),
     Case("a property with a lower-case letter inside", settings('"PASSWORD"', '"PASSwORD"'),
-         [SETTINGS + ": PASSwORD is not a public property (upper case)"]),
+         [S + "PASSwORD is not a public property (upper case)"]),
     Case("a property that sets no key",
-         settings('"QRY ", nullptr, nullptr', '"QRY ", nullptr, "QUERY"'),
-         [SETTINGS + ": QUERY sets no settings-file key"]),
-    Case("a property twice", settings('"PASSWORD"', '"HOST"'),
-         [SETTINGS + ": property HOST twice"]),
-    Case("a key twice", settings('"Password", "PASSWORD"', '"Host", "PASSWORD"'),
-         [SETTINGS + ": settings-file key Host twice"]),
-    Case("no settings list", settings("VORN_SETTINGS(X)", "VORN_OPTIONS(X)"),
-         ["<root>/" + SETTINGS + ": no VORN_SETTINGS(X) definition"]),
-    Case("no function list", [Edit(FUNCTIONS, "VORN_FUNCTIONS(X)", "VORN_CALLS(X)")],
-         ["<root>/" + FUNCTIONS + ": no VORN_FUNCTIONS(X) definition"]),
-    Case("no export prefix", [Edit(FUNCTIONS, "VORN_EXPORT(name) vorndms##name",
-                                   "VORN_EXPORT(name) name")],
-         [FUNCTIONS + ": no VORN_EXPORT(name) definition"]),
-    Case("a function list without functions", [Edit(FUNCTIONS, None,
-                                                    "#define VORN_EXPORT(name) v##name\n"
-                                                    "#define VORN_FUNCTIONS(X)\n")],
-         [FUNCTIONS + ": VORN_FUNCTIONS(X) lists no function"]),
-    Case("a function the pattern cannot read", [Edit(FUNCTIONS, "X(Stop,", "X( Stop,")],
-         [FUNCTIONS + ": 3 entries in VORN_FUNCTIONS(X), 2 readable"]),
+         settings('"switch": "QRY ",', '"switch": "QRY ", "property": "QUERY",'),
+         [S + "QUERY sets no settings-file key"]),
+    Case("a property twice", settings('"PASSWORD"', '"HOST"'), [S + "property HOST twice"]),
+    Case("a key twice", settings('"key": "Password"', '"key": "Host"'), [S + "key Host twice"]),
+    Case("no export prefix", functions('"prefix": "vorndms", ', ""),
+         [F + "member 'prefix' not found"]),
+    Case("a function list without functions",
+         [Edit(FUNCTIONS, None, '{"prefix": "v", "functions": []}')], [F + "functions is empty"]),
+    Case("a misspelt member of a function", functions('"reply": true', '"replies": true'),
+         [F + "functions[1]: replies is none of name, parameters, reply"]),
+    Case("a parameter of no known kind", functions('"text sDocumentId"', '"char* sDocumentId"'),
+         [F + 'functions[1]: the parameter "char* sDocumentId" is neither "text <name>" nor '
+          '"int <name>"']),
 ]
 
 # The functions left out of a DLL are named by their exports.
@@ -105,6 +112,33 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
                 self.without = without
                 status, lines = self.messages(FILES)
                 self.assertEqual((status, lines), (1 if messages else 0, messages))
+
+    def test_the_headers_carry_every_entry_and_any_text(self):
+        # A text may hold what the old one-line readers could not: ", ", "|", quotes, backslashes.
+        files = dict(FILES)
+        files[SETTINGS] = files[SETTINGS].replace('"Query not found "',
+                                                  r'"Query, \"q\" | C:\\x not found "')
+        with tempfile.TemporaryDirectory(prefix="vorn_checks_") as folder:
+            root = Path(folder)
+            write_tree(root, files, git=False)
+            subprocess.run([CMAKE, f"-DROOT={root}", f"-DOUT={root}/out", "-P",
+                            str(HERE / "read_lists.cmake")], check=True, capture_output=True)
+            made = {name: (root / "out" / name).read_text(encoding="utf-8")
+                    for name in ("VornSettings.h", "VornFunctions.h")}
+        self.assertIn(" \\\n".join([
+            "#define VORN_SETTINGS(X)",
+            '    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)',
+            '    X(sPassword, "PWD ", "Password", "PASSWORD", "Password not found ", true)',
+            r'    X(sQuery, "QRY ", nullptr, nullptr, "Query, \"q\" | C:\\x not found ", false)',
+        ]) + "\n// NOLINTEND", made["VornSettings.h"])
+        self.assertIn("#define VORN_EXPORT(name) vorndms##name\n", made["VornFunctions.h"])
+        self.assertIn(" \\\n".join([
+            "#define VORN_FUNCTIONS(X)",
+            "    X(Start, std::int32_t, ())",
+            "    X(OpenDoc, std::int32_t, (std::int32_t lArchive, char* sDocumentId, char* pReply, "
+            "std::int32_t lReplyLength))",
+            "    X(Stop, std::int32_t, ())",
+        ]) + "\n// NOLINTEND", made["VornFunctions.h"])
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import dataclasses
+import json
 import re
 from pathlib import Path
 
@@ -65,15 +66,15 @@ WAYS = {
 FAILING = [way for way in WAYS if way != "crash"]
 
 
-def library_functions() -> dict[str, str]:
-    """The 13 exports and their parameter lists, from the one list the build also reads."""
-    header = Path(__file__).resolve().parents[2] / "archive" / "VornFunctions.h"
-    return {"vorndms" + name: params for name, params in re.findall(
-        r"X\((\w+), std::int32_t,\s*\\?\s*\(([^)]*)\)", header.read_text("utf-8"))}
+def library_functions() -> dict[str, bool]:
+    """The exports, each with whether it takes a reply buffer, from the list the build reads."""
+    listed = json.loads((Path(__file__).resolve().parents[2] / "archive" / "functions.json")
+                        .read_text("utf-8"))
+    return {listed["prefix"] + fn["name"]: fn.get("reply", False) for fn in listed["functions"]}
 
 
 FUNCTIONS = library_functions()
-NO_REPLY_BUFFER = {fn for fn, params in FUNCTIONS.items() if "pReply" not in params}
+NO_REPLY_BUFFER = {fn for fn, reply in FUNCTIONS.items() if not reply}
 
 
 @dataclasses.dataclass(frozen=True, eq=False)

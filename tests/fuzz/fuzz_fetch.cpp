@@ -1,10 +1,11 @@
 // Fuzzes the fetch run over a scripted client library whose results and replies are the input.
 //
-// Input: lines. The first sets the launch: '|'-separated KEY=VALUE among HST PRT USR MDL QRY ARC
-// DOC PRG TMP (unset by NOTMP), ANS (the answer to the question, 6 is Yes), WIN (the window
-// operation, from 1, from which every one fails), STF (the viewer start, from 1, from which
-// every one fails) and DNG (a type, ".xyz", that the system deems a risk, in any case). Each
-// further line answers one library call, in call order:
+// Input: lines. The first sets the launch: '|'-separated KEY=VALUE, KEY a setting's switch without
+// its space (HST PRT USR MDL QRY ARC DOC PRG; not the secret password), TMP (unset by NOTMP), ANS
+// (the answer to the question, 6 is Yes), WIN (the window operation, from 1, from which every one
+// fails), STF (the viewer start, from 1, from which every one fails) and DNG (a type, ".xyz",
+// that the system deems a risk, in any case). Each further line answers one library call, in
+// call order:
 //     [result][*repeat][ reply]
 // result: a decimal number (default 0); repeat: how many consecutive calls the line answers; reply:
 // the bytes written into the reply buffer, with \t \r \n \\ escapes, NUL-terminated. A reply
@@ -109,6 +110,22 @@ std::int32_t Clamped(std::int64_t value) {
         value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
+// The launch's keys, one per setting of the list, so that a setting added there is fuzzed too. A
+// secret one keeps the sentinel, which the oracle looks for in everything shown.
+struct FuzzedSetting {
+    std::string_view key;
+    std::string vorn::LaunchSettings::*value;
+    bool secret;
+};
+constexpr std::array kFuzzedSettings = {
+// NOLINTBEGIN(cppcoreguidelines-macro-usage)
+#define VORN_FUZZ_SETTING(field, head, key, property, missing, secret) \
+    FuzzedSetting{std::string_view(head).substr(0, 3), &vorn::LaunchSettings::field, secret},
+    VORN_SETTINGS(VORN_FUZZ_SETTING)
+#undef VORN_FUZZ_SETTING
+    // NOLINTEND(cppcoreguidelines-macro-usage)
+};
+
 struct Launch {
     vorn::LaunchSettings settings;
     std::optional<std::string> temp = "C:\\Temp";
@@ -152,22 +169,11 @@ Launch ParseLaunch(std::string_view line) {
         // Launch values come from a command line or a profile file: they never hold a NUL.
         std::string value = Scrubbed(rest);
         std::replace(value.begin(), value.end(), '\0', '?');
-        if (key == "HST") {
-            s.sHost = value;
-        } else if (key == "PRT") {
-            s.sPort = value;
-        } else if (key == "USR") {
-            s.sUserName = value;
-        } else if (key == "MDL") {
-            s.sModule = value;
-        } else if (key == "QRY") {
-            s.sQuery = value;
-        } else if (key == "ARC") {
-            s.sArchive = value;
-        } else if (key == "DOC") {
-            s.sDocumentId = value;
-        } else if (key == "PRG") {
-            s.sProgram = value;
+        const auto* setting =
+            std::find_if(kFuzzedSettings.begin(), kFuzzedSettings.end(),
+                         [&](const FuzzedSetting& f) { return f.key == key && !f.secret; });
+        if (setting != kFuzzedSettings.end()) {
+            s.*(setting->value) = value;
         } else if (key == "TMP") {
             launch.temp = value;
         } else if (key == "DNG") {

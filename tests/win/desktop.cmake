@@ -7,7 +7,7 @@ function(vorn_fixture_library target)
   add_library(${target} SHARED ${CMAKE_CURRENT_LIST_DIR}/fixtures/fixture_vornlib.cpp)
   vorn_export_library_functions(${target} ${ARGN})
   set_target_properties(${target} PROPERTIES PREFIX "")
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   vorn_warnings(${target})
   # The exports must carry the library's plain names, as GetProcAddress is given them.
   vorn_add_exports_test(${target}_exports ${target} ${ARGN})
