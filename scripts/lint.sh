@@ -19,8 +19,8 @@ python3 scripts/lib/check-layers.py
 python3 scripts/lib/check-sources.py
 # The documents name paths, presets and folders that are there.
 python3 scripts/lib/check-docs.py
-# Every setting of core/settings.json is in the guides' tables and the sample settings file.
-python3 scripts/lib/check-settings.py
+# The guides' tables and the sample settings file's keys are as core/settings.json makes them.
+python3 scripts/lib/make-docs.py --check
 # The user guide lists the file types that are never downloaded, as fetch/ItemRules.h does.
 python3 scripts/lib/check-runnable-types.py
 # Git tracks sources only: no byte code, object, program, package or exported icon.

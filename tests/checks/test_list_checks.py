@@ -47,7 +47,8 @@ S = SETTINGS + ": "
 F = FUNCTIONS + ": "
 CASES = [
     Case("a misspelt member", settings('"property": "PASSWORD"', '"proprety": "PASSWORD"'),
-         [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret"]),
+         [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret, "
+              "doc"]),
     Case("a secret given as a text", settings('"secret": true', '"secret": "true"'),
          [S + "settings[1]: secret is a STRING, not a BOOLEAN"]),
     Case("an entry without its switch", settings('"switch": "QRY ", ', ""),
