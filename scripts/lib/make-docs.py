@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the documents' parts that follow from the settings list (core/settings.json): the user
-guide's switch table, its sentence naming the keys and its missing-settings row, the deployment
-guide's property table, and the sample settings file's paragraph on the switches and its
-[GENERAL] section. Nothing else in those files is touched.
+"""Writes the documents' parts that follow from the lists: from the settings list
+(core/settings.json) the user guide's switch table, its sentence naming the keys and its
+missing-settings row, the deployment guide's property table, and the sample settings file's
+paragraph on the switches and its [GENERAL] section; from the item rules (fetch/item-rules.json)
+the user guide's lists of the refused characters, the characters kept, and the skipped types.
+Nothing else in those files is touched.
 
 Usage: make-docs.py [--check] [ROOT]   (ROOT: the checkout this file is in)
   --check  writes nothing; fails, naming each file, when a file is not as it would be written
@@ -15,10 +17,11 @@ import textwrap
 from pathlib import Path
 
 SETTINGS = "core/settings.json"
+ITEM_RULES = "fetch/item-rules.json"
 USER_GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
-HOW = "written by scripts/lib/make-docs.py from core/settings.json"
+HOW = "written by scripts/lib/make-docs.py from {}"
 
 
 class Unwritable(Exception):
@@ -33,9 +36,9 @@ def read_settings(root: Path) -> list[dict]:
     return settings
 
 
-def between(text: str, name: str, body: str, path: str) -> str:
-    """text with the lines between the markers of part NAME replaced by body."""
-    start, end = f"<!-- {name}: {HOW} -->\n", f"<!-- end of {name} -->\n"
+def between(text: str, name: str, body: str, path: str, source: str = SETTINGS) -> str:
+    """text with the lines between the markers of part NAME (made from SOURCE) replaced by body."""
+    start, end = f"<!-- {name}: {HOW.format(source)} -->\n", f"<!-- end of {name} -->\n"
     found = re.search(re.escape(start) + r"(.*?)" + re.escape(end), text, re.S)
     if not found:
         raise Unwritable(f"{path}: no markers for {name} ({start.strip()} ... {end.strip()})")
@@ -124,6 +127,31 @@ def sample(text: str, settings: list[dict]) -> str:
     return text[:text.find("\n[GENERAL]\n") + 1] + section
 
 
+def code_list(characters: str) -> str:
+    return " ".join(f"`{c}`" for c in characters)
+
+
+def bullet(text: str) -> str:
+    return textwrap.fill("- " + text, 98, subsequent_indent="  ", break_on_hyphens=False) + "\n"
+
+
+def refused_list(rules: dict) -> str:
+    return "".join(bullet(f"{code_list(group['characters'])}, {group['why']};")
+                   for group in rules["refused"])
+
+
+def kept_paragraph(rules: dict) -> str:
+    kept = code_list(rules["kept"])
+    return textwrap.fill(
+        f"Letters, marks, digits, punctuation and symbols of any script, {kept} among them, stay, so"
+        " an item `é41` still becomes `VORN_é41.png`, and `表` `VORN_表.png`.", 98) + "\n"
+
+
+def types_list(rules: dict) -> str:
+    return "".join(bullet(f"{group['why']}: " + " ".join(f"`.{t}`" for t in group["types"]) + ".")
+                   for group in rules["types"])
+
+
 def written(root: Path) -> dict[str, str]:
     """Each document as this script writes it."""
     settings = read_settings(root)
@@ -131,6 +159,11 @@ def written(root: Path) -> dict[str, str]:
     guide = between(guide, "the switch table", switch_table(settings), USER_GUIDE)
     guide = between(guide, "the keys", keys_paragraph(settings), USER_GUIDE)
     guide = missing_row(guide, settings)
+    rules = json.loads((root / ITEM_RULES).read_text(encoding="utf-8"))
+    for name, body in [("the refused characters", refused_list(rules)),
+                       ("the kept characters", kept_paragraph(rules)),
+                       ("the skipped types", types_list(rules))]:
+        guide = between(guide, name, body, USER_GUIDE, ITEM_RULES)
     deployment = (root / DEPLOYMENT).read_text(encoding="utf-8")
     deployment = between(deployment, "the property table", property_table(settings), DEPLOYMENT)
     ini = sample((root / SAMPLE).read_text(encoding="utf-8"), settings)
@@ -150,10 +183,10 @@ def main(arguments: list[str]) -> int:
              if (root / path).read_text(encoding="utf-8") != text]
     if check:
         for path in stale:
-            print(f"make-docs: {path} is not as scripts/lib/make-docs.py writes it from {SETTINGS}"
+            print(f"make-docs: {path} is not as scripts/lib/make-docs.py writes it from the lists"
                   " (a generated part edited by hand?): run it", file=sys.stderr)
         if not stale:
-            print("make-docs: the settings' tables and sample as the list gives them")
+            print("make-docs: the documents' lists as the lists give them")
         return 1 if stale else 0
     for path in stale:
         (root / path).write_text(documents[path], encoding="utf-8")

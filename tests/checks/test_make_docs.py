@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """scripts/lib/make-docs.py over a small tree: it writes the settings' parts of the guides and the
-sample from the list, leaves the rest of each file alone, and --check fails on a hand edit of a
-generated part and on a list changed without a run."""
+sample, and the item rules' parts of the user guide, from the lists, leaves the rest of each file
+alone, and --check fails on a hand edit of a generated part and on a list changed without a
+run."""
 import json
 import tempfile
 import unittest
@@ -10,10 +11,11 @@ from pathlib import Path
 from checker_table import run_checker, script
 
 SETTINGS = "core/settings.json"
+ITEM_RULES = "fetch/item-rules.json"
 GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
-HOW = "written by scripts/lib/make-docs.py from core/settings.json"
+HOW = "written by scripts/lib/make-docs.py from {}"
 
 LIST = [
     {"field": "sHost", "switch": "HST ", "key": "Host", "property": "HOST",
@@ -28,8 +30,14 @@ LIST = [
 ]
 
 
-def part(name: str, body: str) -> str:
-    return f"<!-- {name}: {HOW} -->\n{body}<!-- end of {name} -->\n"
+RULES = {"refused": [{"characters": "\\/", "why": "which leave the folder"},
+                    {"characters": "&;", "why": "which cmd.exe acts on"}],
+         "kept": "-_", "types": [{"why": "Programs", "types": ["exe", "bat"]},
+                                 {"why": "Disk images, which mount", "types": ["iso"]}]}
+
+
+def part(name: str, body: str, source: str = SETTINGS) -> str:
+    return f"<!-- {name}: {HOW.format(source)} -->\n{body}<!-- end of {name} -->\n"
 
 
 # As the script writes them from LIST, with hand-written text around each part.
@@ -49,7 +57,19 @@ archive come from the command line only.
 |---|---|
 | One or more lines such as "Hostname not found", "Token not found", "Query not found" | Add them. |
 | "Aucun" | Nothing. |
-""")
+
+## Items
+
+""" + part("the refused characters", """\
+- `\\` `/`, which leave the folder;
+- `&` `;`, which cmd.exe acts on;
+""", ITEM_RULES) + "- a blank.\n\n" + part("the kept characters", """\
+Letters, marks, digits, punctuation and symbols of any script, `-` `_` among them, stay, so an
+item `é41` still becomes `VORN_é41.png`, and `表` `VORN_表.png`.
+""", ITEM_RULES) + "\nThe types:\n\n" + part("the skipped types", """\
+- Programs: `.exe` `.bat`.
+- Disk images, which mount: `.iso`.
+""", ITEM_RULES))
 DEPLOYMENT_TEXT = "# Deployment\n\n" + part("the property table", """\
 | Property | Key | Note |
 |---|---|---|
@@ -69,8 +89,8 @@ SAMPLE_TEXT = """; The sample.
 Host=h.example
 Token=
 """
-TREE = {SETTINGS: json.dumps({"settings": LIST}), GUIDE: GUIDE_TEXT, DEPLOYMENT: DEPLOYMENT_TEXT,
-        SAMPLE: SAMPLE_TEXT}
+TREE = {SETTINGS: json.dumps({"settings": LIST}), ITEM_RULES: json.dumps(RULES),
+        GUIDE: GUIDE_TEXT, DEPLOYMENT: DEPLOYMENT_TEXT, SAMPLE: SAMPLE_TEXT}
 
 
 class MakeDocsTest(unittest.TestCase):
@@ -96,6 +116,9 @@ class MakeDocsTest(unittest.TestCase):
             (DEPLOYMENT, "| `TOKEN` | `Token` | hidden from the log |\n", ""),
             (SAMPLE, "Host=h.example", "Host=other.example"),
             (SAMPLE, "/HST and /TOK", "/HST"),
+            (GUIDE, "- `&` `;`, which cmd.exe acts on;\n", ""),
+            (GUIDE, "`-` `_` among them", "`-` `_` `;` among them"),
+            (GUIDE, "`.exe` `.bat`", "`.exe`"),
         ]
         for path, old, new in edits:
             with self.subTest(f"{path}: {old}"):
@@ -131,10 +154,24 @@ class MakeDocsTest(unittest.TestCase):
         self.assertTrue(after[SAMPLE].endswith("Token=\n; The module.\nModule=VIEW\n"))
         self.assertIn("/HST, /TOK and /MDL", after[SAMPLE])
 
+    def test_a_rule_changed_in_the_list_alone_reaches_the_user_guide(self):
+        rules = json.loads(json.dumps(RULES))
+        rules["refused"][1]["characters"] += "="
+        rules["types"][1]["types"].append("vhdx")
+        rules["kept"] = "-"
+        files = dict(TREE, **{ITEM_RULES: json.dumps(rules)})
+        status, lines, _ = self.run_on(files, "--check")
+        self.assertEqual((status, [line.split()[1] for line in lines]), (1, [GUIDE]))
+        guide = self.run_on(files)[2][GUIDE]
+        self.assertIn("- `&` `;` `=`, which cmd.exe acts on;\n", guide)
+        self.assertIn("- Disk images, which mount: `.iso` `.vhdx`.\n", guide)
+        self.assertIn("of any script, `-` among them", guide)
+
     def test_a_document_without_its_markers_is_refused(self):
         for path, old in [(GUIDE, "<!-- end of the switch table -->\n"),
                           (DEPLOYMENT, "<!-- the property table: "),
                           (GUIDE, "| One or more lines such as "),
+                          (GUIDE, "<!-- end of the skipped types -->\n"),
                           (SAMPLE, "[GENERAL]\n")]:
             with self.subTest(f"{path}: {old}"):
                 edited = dict(TREE, **{path: TREE[path].replace(old, "", 1)})
