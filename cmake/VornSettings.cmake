@@ -10,6 +10,7 @@ set(VORN_SETTINGS_FILE core/settings.json)
 function(vorn_setting prefix index)
   vorn_read_json_entry(entry "${VORN_SETTINGS_JSON}" ${VORN_SETTINGS_FILE} settings ${index}
     MEMBERS field:STRING switch:STRING key:STRING property:STRING missing:STRING secret:BOOLEAN
+            doc:OBJECT
     REQUIRED field switch)
   foreach(member field switch key property missing secret)
     set(${prefix}_${member} "${entry_${member}}" PARENT_SCOPE)

@@ -10,10 +10,6 @@
 namespace vorn {
 namespace {
 
-// \ / : leave the folder; the rest are what CreateProcess or cmd.exe act on. Blanks and control
-// characters are among kRefusedCodePoints.
-constexpr std::string_view kRefusedAscii = R"(\/:"&|^%!<>(),;=)";
-
 bool IsRefusedCodePoint(char32_t code) {
     // The first range that does not end before the code point.
     const auto* range =

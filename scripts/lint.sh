@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Checks the project's own sources: formatting, the include layers, the documents' paths, the
-# settings' documents, the runnable types in the user guide, that git tracks no build output, and
+# documents' generated lists, that git tracks no build output, and
 # runs shellcheck and clang-tidy.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,10 +19,8 @@ python3 scripts/lib/check-layers.py
 python3 scripts/lib/check-sources.py
 # The documents name paths, presets and folders that are there.
 python3 scripts/lib/check-docs.py
-# Every setting of core/settings.json is in the guides' tables and the sample settings file.
-python3 scripts/lib/check-settings.py
-# The user guide lists the file types that are never downloaded, as fetch/ItemRules.h does.
-python3 scripts/lib/check-runnable-types.py
+# The documents' parts written from core/settings.json and fetch/item-rules.json are as written.
+python3 scripts/lib/make-docs.py --check
 # Git tracks sources only: no byte code, object, program, package or exported icon.
 python3 scripts/lib/check-tracked.py
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The configure-time checks of the lists kept as data (cmake/VornLists.cmake, VornSettings.cmake,
-VornFunctions.cmake), run with cmake -P over small data files with one fault planted in each
-case: an entry the build could not use would drop out of the installer or the export checks, or
-be read as something else, unseen. Also the headers made of the lists."""
+VornFunctions.cmake, VornItemRules.cmake), run with cmake -P over small data files with one
+fault planted in each case: an entry the build could not use would drop out of the installer or
+the export checks, or be read as something else, unseen. Also the headers made of the lists."""
 import re
 import subprocess
 import tempfile
@@ -14,7 +14,8 @@ from checker_table import CMAKE, ROOT, Case, CheckerTable, Edit, write_tree
 HERE = Path(__file__).resolve().parent
 SETTINGS = "core/settings.json"
 FUNCTIONS = "archive/functions.json"
-TEMPLATES = ["core/VornSettings.h.in", "archive/VornFunctions.h.in"]
+ITEM_RULES = "fetch/item-rules.json"
+TEMPLATES = ["core/VornSettings.h.in", "archive/VornFunctions.h.in", "fetch/ItemRulesLists.h.in"]
 
 FILES = {
     SETTINGS: """{"comment": "The settings.", "settings": [
@@ -31,6 +32,11 @@ FILES = {
   {"name": "Stop", "parameters": []}
 ]}
 """,
+    ITEM_RULES: """{"refused": [{"characters": "\\\\/:", "why": "leave"},
+                {"characters": "\\"&;", "why": "split"}],
+ "kept": "-_",
+ "types": [{"why": "run", "types": ["exe", "bat"]}, {"why": "mount", "types": ["iso"]}]}
+""",
     **{name: (ROOT / name).read_text(encoding="utf-8") for name in TEMPLATES},
 }
 
@@ -43,11 +49,17 @@ def functions(old: str, new: str) -> list[Edit]:
     return [Edit(FUNCTIONS, old, new)]
 
 
+def item_rules(old: str, new: str) -> list[Edit]:
+    return [Edit(ITEM_RULES, old, new)]
+
+
 S = SETTINGS + ": "
 F = FUNCTIONS + ": "
+I = ITEM_RULES + ": "
 CASES = [
     Case("a misspelt member", settings('"property": "PASSWORD"', '"proprety": "PASSWORD"'),
-         [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret"]),
+         [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret, "
+              "doc"]),
     Case("a secret given as a text", settings('"secret": true', '"secret": "true"'),
          [S + "settings[1]: secret is a STRING, not a BOOLEAN"]),
     Case("an entry without its switch", settings('"switch": "QRY ", ', ""),
@@ -76,6 +88,19 @@ CASES = [
     Case("a parameter of no known kind", functions('"text sDocumentId"', '"char* sDocumentId"'),
          [F + 'functions[1]: the parameter "char* sDocumentId" is neither "text <name>" nor '
           '"int <name>"']),
+    Case("a refused letter", item_rules('"&;"', '"&;a"'),
+         [I + 'refused "a" is no ASCII punctuation']),
+    Case("a refused blank", item_rules('"&;"', '"& ;"'),
+         [I + 'refused " " is no ASCII punctuation']),
+    Case("a kept character that is refused", item_rules('"-_"', '"-_;"'),
+         [I + 'kept ";" is refused']),
+    Case("a type in upper case", item_rules('"bat"', '"BAT"'),
+         [I + 'type "BAT" is not lower case letters, digits and -']),
+    Case("a type with its dot", item_rules('"iso"', '".iso"'),
+         [I + 'type ".iso" is not lower case letters, digits and -']),
+    Case("a type twice", item_rules('"iso"', '"exe"'), [I + "type exe twice"]),
+    Case("a group without its words", item_rules('"why": "mount", ', ""),
+         [I + "types[1] has no why"]),
 ]
 
 # The functions left out of a DLL are named by their exports.
@@ -124,7 +149,7 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
             subprocess.run([CMAKE, f"-DROOT={root}", f"-DOUT={root}/out", "-P",
                             str(HERE / "read_lists.cmake")], check=True, capture_output=True)
             made = {name: (root / "out" / name).read_text(encoding="utf-8")
-                    for name in ("VornSettings.h", "VornFunctions.h")}
+                    for name in ("VornSettings.h", "VornFunctions.h", "ItemRulesLists.h")}
         self.assertIn(" \\\n".join([
             "#define VORN_SETTINGS(X)",
             '    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)',
@@ -139,6 +164,9 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
             "std::int32_t lReplyLength))",
             "    X(Stop, std::int32_t, ())",
         ]) + "\n// NOLINTEND", made["VornFunctions.h"])
+        # Every group's characters in one raw literal, a quote and a backslash among them.
+        self.assertIn('kRefusedAscii = R"vorn(\\/:"&;)vorn";', made["ItemRulesLists.h"])
+        self.assertIn('({\n    "exe", "bat",\n    "iso",\n});', made["ItemRulesLists.h"])
 
 
 if __name__ == "__main__":
