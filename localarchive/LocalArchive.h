@@ -1,4 +1,4 @@
-// The stand-in archive client library: the 13 functions over archives kept in a folder.
+// The stand-in archive client library: the library's functions over archives kept in a folder.
 #pragma once
 
 #include <array>
