@@ -1,6 +1,7 @@
-"""Windows Installer's reading of a condition, evaluated for a set of properties.
+"""Windows Installer's reading of a condition and of a formatted text, for a set of properties.
 
-The rules evaluate the package's conditions over the property sets of each kind of run.
+The rules evaluate the package's conditions and property setters over the property sets of each
+kind of run.
 """
 import re
 
@@ -104,3 +105,14 @@ def evaluate(condition, properties):
     if at != len(tokens):
         raise ConditionError(f"condition {condition!r}: unexpected {tokens[at][1]!r}")
     return result
+
+
+FORMATTED_PROPERTY = re.compile(r"\[([A-Za-z_][A-Za-z0-9_.]*)\]")
+
+
+def formatted(text, properties):
+    """A Formatted column's text with each [PROPERTY] replaced by its value (empty when it has
+    none). Raises ConditionError on any other bracketed form (a file's path, an escape)."""
+    if re.search(r"[\[\]{}]", FORMATTED_PROPERTY.sub("", text or "")):
+        raise ConditionError(f"formatted text {text!r}: cannot read it")
+    return FORMATTED_PROPERTY.sub(lambda match: properties.get(match[1], ""), text or "")

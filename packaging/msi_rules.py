@@ -10,9 +10,9 @@ import tempfile
 from pathlib import Path
 
 from msi_build import (LOCATOR_64BIT, LOCATOR_DIRECTORY, LOCATOR_RAW, REMOVE_ON_INSTALL,
-                       SETTINGS_FILE, Database, Libmsi, PackagingError, check_version,
+                       SAMPLE_FILE, SETTINGS_FILE, Database, Libmsi, PackagingError, check_version,
                        is_short_name, pe_version)
-from msi_conditions import ConditionError, evaluate
+from msi_conditions import ConditionError, evaluate, formatted
 
 WINDOWS7_ALIASES = {"BA": "S-1-5-32-544", "SY": "S-1-5-18", "BU": "S-1-5-32-545",
                     "AU": "S-1-5-11", "WD": "S-1-1-0", "CO": "S-1-3-0"}
@@ -111,18 +111,17 @@ def file_versions(p):
 @rule
 def key_paths(p):
     """ICE18: Windows Installer decides whether a component is installed by its key path, which
-    must be one of the component's own files or registry values. The program's component is
-    keyed by the program, so that a repair sees it missing or older (not by the guide or the
-    sample beside it)."""
+    must be one of the component's own files or registry values. A component holding a versioned
+    file is keyed by one: a repair reinstalls a component whose key path is missing or older, and
+    an unversioned key path (the guide or the sample beside the program) is there while the
+    program is gone."""
     problems = []
-    program = [c for c in p["Component"] if c["Component"] == "Program"]
-    if program and program[0]["KeyPath"] != "VornDocumentFetcher.exe":
-        problems.append(f"Component Program: key path {program[0]['KeyPath']}, "
-                        "not the program")
     registry = {(r["Registry"], r["Component_"]) for r in p["Registry"]}
-    files = {(r["File"], r["Component_"]) for r in p["File"]}
+    files = {(r["File"], r["Component_"]): r for r in p["File"]}
     for c in p["Component"]:
         name = f"Component {c['Component']}: key path"
+        versioned = sorted(f for (f, owner), r in files.items()
+                           if owner == c["Component"] and r["Version"])
         if not c["KeyPath"]:
             problems.append(f"{name} missing")
         elif c["Attributes"] & 4:
@@ -130,6 +129,9 @@ def key_paths(p):
                 problems.append(f"{name} {c['KeyPath']} is not one of its registry values")
         elif (c["KeyPath"], c["Component"]) not in files:
             problems.append(f"{name} {c['KeyPath']} is not one of its files")
+        elif versioned and c["KeyPath"] not in versioned:
+            problems.append(f"{name} {c['KeyPath']} is unversioned beside its versioned "
+                            f"{', '.join(versioned)}: a repair misses the program")
     return problems
 
 
@@ -167,11 +169,43 @@ def short_name_clashes(p):
     return problems
 
 
+# The properties Windows Installer sets itself in a maintenance run, a repair, and an upgrade
+# (FindRelatedProducts found an earlier version).
+INSTALLED = {"Installed": "00:00:00"}
+REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
+UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
+
+
+def settings_file_after(p, properties, before):
+    """The settings entries after WriteIniValues, in a run that installs every component, over
+    entries BEFORE; each entry {(folder property, file, section, key): value}, the names in
+    lower case, since Windows' profile functions compare them so ("IniFile Table": action 0 adds
+    or replaces the line, 1 adds it only where the key is absent, 3 adds the value to the key's
+    comma-separated list). Raises PackagingError on another action."""
+    entries = dict(before)
+    for row in p["IniFile"]:
+        place = (row["DirProperty"], long_name(row["FileName"]).lower(), row["Section"].lower(),
+                 row["Key"].lower())
+        value, old = formatted(row["Value"], properties), entries.get(place)
+        if row["Action"] == 0 or row["Action"] == 1 and old is None:
+            entries[place] = value
+        elif row["Action"] == 3:
+            listed = old.split(",") if old else []
+            entries[place] = ",".join(listed + [value] if value not in listed else listed)
+        elif row["Action"] != 1:
+            raise PackagingError(f"IniFile {row['IniFile']}: action {row['Action']} "
+                                 "is not an IniFile action")
+    return entries
+
+
 @rule
 def settings_components(p):
-    """Repair and upgrade keep the settings file: each key's component is transitive (evaluated
+    """What the installer writes is what the program reads, and repair and upgrade keep the
+    settings file. Modelled: a first install given each setting's property writes exactly that
+    value to its key, in the settings file in INSTALLDIR, in the section the sample names; an
+    upgrade given them replaces the old values. Each key's component is transitive (evaluated
     again upon a reinstall, removed rather than rewritten empty), not permanent, its key path a
-    registry value, one entry written with action 0, no file; RemoveIniValues unsequenced."""
+    registry value, no file; RemoveIniValues unsequenced."""
     components = {c["Component"]: c for c in p["Component"]}
     problems = []
     for key, prop, _ in p.settings:
@@ -188,18 +222,32 @@ def settings_components(p):
                             "its key path would outlive the product")
         if not c["Attributes"] & 4:
             problems.append(f"Component {name}: its key path is not a registry value")
-        entries = [r for r in p["IniFile"] if r["Component_"] == name]
-        wanted = {"Section": "GENERAL", "Key": key, "Value": f"[{prop}]", "Action": 0,
-                  "DirProperty": "INSTALLDIR"}
-        if len(entries) != 1 or any(entries[0][k] != v for k, v in wanted.items()) \
-                or long_name(entries[0]["FileName"]) != SETTINGS_FILE:
-            problems.append(f"Component {name}: "
-                            f"not exactly one entry GENERAL/{key}=[{prop}], action 0")
         if any(f["Component_"] == name for f in p["File"]):
             problems.append(f"Component {name}: holds a file")
-    ini_components = {r["Component_"] for r in p["IniFile"]}
-    for extra in sorted(ini_components - {f"Setting{k}" for k, _, _ in p.settings}):
-        problems.append(f"Component {extra}: writes a settings entry the list does not name")
+    sections = re.findall(r"^\[([^\]\r\n]*)\]", p.files().get(SAMPLE_FILE, b"").decode("latin-1"),
+                          re.MULTILINE)
+    if len(sections) != 1:
+        problems.append(f"the sample names {len(sections)} sections, not one")
+    else:
+        def place(key):
+            return ("INSTALLDIR", SETTINGS_FILE.lower(), sections[0].lower(), key.lower())
+
+        given = {prop: f"{key} given" for key, prop, _ in p.settings}
+        wanted = {place(key): f"{key} given" for key, _, _ in p.settings}
+        for what, properties, before in [
+                ("a first install", given, {}),
+                ("an upgrade", {**UPGRADE, **given},
+                 {place(key): "old" for key, _, _ in p.settings})]:
+            try:
+                written = settings_file_after(p, properties, before)
+            except (ConditionError, PackagingError) as error:
+                problems.append(f"{what}: {error}")
+                continue
+            for entry in sorted(set(written) | set(wanted)):
+                if written.get(entry) != wanted.get(entry):
+                    problems.append(f"{what} given every setting's property leaves "
+                                    f"{'/'.join(entry)} {written.get(entry)!r}, "
+                                    f"not {wanted.get(entry)!r}")
     sequence = p.sequence()
     if "WriteIniValues" not in sequence:
         problems.append("WriteIniValues is not sequenced")
@@ -209,24 +257,43 @@ def settings_components(p):
     return problems
 
 
+# (what, a run's own properties, whether it is given the setting's property, whether the
+# setting's line is written). A transform applies its properties again on every repair.
+SETTING_RUNS = [
+    ("a first install given {}", {}, True, True),
+    ("a first install without {}", {}, False, False),
+    ("an upgrade given {}", UPGRADE, True, True),
+    ("an upgrade without {}", UPGRADE, False, False),
+    ("a repair given {}", REPAIR, True, False),
+    ("a maintenance run given {}", INSTALLED, True, False),
+]
+
+
 @rule
 def settings_written_once(p):
-    """A transform applies its properties again on every repair: a settings component is
-    conditioned on "PROPERTY AND NOT Installed", so that only a first install or a major upgrade
-    writes its line, never a repair over the administrator's edits."""
+    """A setting's line is written by a first install or a major upgrade given its property, and
+    by nothing else: not by a run without it (its empty value would replace the
+    administrator's), never by a repair over the administrator's edits. Each setting's component
+    condition evaluated for each kind of run, given its property alone or nothing."""
     components = {c["Component"]: c for c in p["Component"]}
-    return [f"Component Setting{key}: condition {components[f'Setting{key}']['Condition']!r}, "
-            f"not '{prop} AND NOT Installed'"
-            for key, prop, _ in p.settings
-            if f"Setting{key}" in components
-            and components[f"Setting{key}"]["Condition"] != f"{prop} AND NOT Installed"]
+    problems = []
+    for key, prop, _ in p.settings:
+        c = components.get(f"Setting{key}")
+        if c is None:
+            continue
+        for what, run, given, wanted in SETTING_RUNS:
+            try:
+                installed = evaluate(c["Condition"], {**run, **({prop: "x"} if given else {})})
+            except ConditionError as error:
+                problems.append(f"Component {c['Component']}: {error}")
+                break
+            if installed != wanted:
+                problems.append(f"Component {c['Component']} ({c['Condition']!r}): "
+                                f"{what.format(prop)} {'writes' if installed else 'keeps'} "
+                                "its line")
+    return problems
 
 
-# The properties Windows Installer sets itself in a maintenance run, a repair, and an upgrade
-# (FindRelatedProducts found an earlier version).
-INSTALLED = {"Installed": "00:00:00"}
-REPAIR = {**INSTALLED, "REINSTALL": "ALL", "REINSTALLMODE": "omus"}
-UPGRADE = {"WIX_UPGRADE_DETECTED": "{00000000-0000-0000-0000-000000000001}"}
 # (what, the installer's and the command line's properties, whether a settings file found in
 # the folder is removed).
 FRESH_SETTINGS_RUNS = [
@@ -376,15 +443,20 @@ def sixty_four_bit(p):
 def install_folder_locked(p):
     """A custom folder (C:\\Apps, D:\\Apps) inherits the drive root's "Authenticated Users:
     Modify": the install folder's CreateFolder row carries a protected MsiLockPermissionsEx DACL
-    giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders),
-    without a condition. The lock replaces the DACL and leaves the owner: an OWNER RIGHTS entry
-    of read and execute takes a folder creator's implied WRITE_DAC away. App containers and
-    restricted ones read it, as they read Program Files. Trustees compared by SID, an alias
-    taken for its SID."""
+    giving users read and execute only, applied by CreateFolders (sequenced with RemoveFolders)
+    with a component every install has, without a condition. The lock replaces the DACL and
+    leaves the owner: an OWNER RIGHTS entry of read and execute takes a folder creator's implied
+    WRITE_DAC away. App containers and restricted ones read it, as they read Program Files.
+    Trustees compared by SID, an alias taken for its SID."""
     problems = []
-    if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] == "Program"
+    # CreateFolders locks the folder for the components it installs: one that every install
+    # installs and no repair removes (in a feature, unconditioned, not transitive).
+    featured = {r["Component_"] for r in p["FeatureComponents"]}
+    always = {c["Component"] for c in p["Component"]
+              if c["Component"] in featured and not c["Condition"] and not c["Attributes"] & 64}
+    if not any(r["Directory_"] == "INSTALLDIR" and r["Component_"] in always
                for r in p["CreateFolder"]):
-        problems.append("no CreateFolder row for INSTALLDIR in Program")
+        problems.append("no CreateFolder row for INSTALLDIR in a component every install has")
     locks = [r for r in p["MsiLockPermissionsEx"]
              if r["LockObject"] == "INSTALLDIR" and r["Table"] == "CreateFolder"]
     if len(locks) != 1:
@@ -469,10 +541,20 @@ def secure_properties(p):
 @rule
 def short_file_names_refused(p):
     """With SHORTFILENAMES=1 the folder, program and settings file get 8.3 names and the program
-    cannot find its settings file: a launch condition refuses it, with a message."""
-    rows = [r for r in p["LaunchCondition"] if r["Condition"] == "NOT SHORTFILENAMES"]
-    if not rows or not (rows[0]["Description"] or "").strip():
-        return ["no launch condition refusing SHORTFILENAMES with a message"]
+    cannot find its settings file: a launch condition that accepts a per-machine install refuses
+    it once SHORTFILENAMES is set, with a message naming SHORTFILENAMES. The launch conditions
+    evaluated for ALLUSERS=1 with and without SHORTFILENAMES=1."""
+    machine = {"ALLUSERS": "1"}
+    try:
+        refusing = [r for r in p["LaunchCondition"]
+                    if evaluate(r["Condition"], machine)
+                    and not evaluate(r["Condition"], {**machine, "SHORTFILENAMES": "1"})]
+    except ConditionError as error:
+        return [str(error)]
+    if not refusing:
+        return ["SHORTFILENAMES=1 is accepted: the program would not find its settings file"]
+    if not any("SHORTFILENAMES" in (r["Description"] or "") for r in refusing):
+        return ["SHORTFILENAMES=1 is refused without a message naming SHORTFILENAMES"]
     return []
 
 
@@ -488,29 +570,6 @@ def product_version_form(p):
 
 
 GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
-
-
-@rule
-def keep_installed_folder(p):
-    """The folder setter: a property setter of INSTALLDIR to the installed folder, in both
-    sequences between AppSearch and CostFinalize (with a user interface, the client's costing
-    fixes INSTALLDIR for the server). When it runs is folder_of_each_run's."""
-    problems = []
-    actions = [r for r in p["CustomAction"] if r["Action"] == "KeepInstalledFolder"]
-    if not actions or actions[0]["Type"] != 51 or actions[0]["Source"] != "INSTALLDIR" \
-            or actions[0]["Target"] != "[INSTALLEDFOLDER]":
-        problems.append("no property setter KeepInstalledFolder of INSTALLDIR to [INSTALLEDFOLDER]")
-    for table in ("InstallExecuteSequence", "InstallUISequence"):
-        sequence = p.sequence(table)
-        row = sequence.get("KeepInstalledFolder")
-        if row is None:
-            problems.append(f"{table}: KeepInstalledFolder is not sequenced")
-            continue
-        if not sequence.get("AppSearch", {"Sequence": 1 << 30})["Sequence"] < row["Sequence"] \
-                < sequence.get("CostFinalize", {"Sequence": 0})["Sequence"]:
-            problems.append(f"{table}: KeepInstalledFolder is not between AppSearch "
-                            "and CostFinalize")
-    return problems
 
 
 CHOSEN, DEFAULT = "C:\\Users\\Public\\Chosen\\", "the default folder"
@@ -560,14 +619,49 @@ def app_search(p, registered, folders, properties):
     return properties
 
 
+# The custom action type of a property setter: a property set to a formatted text (51).
+PROPERTY_SETTER = 51
+
+
+def folder_at_costing(p, table, registered, folders, given):
+    """INSTALLDIR as CostFinalize fixes it in the sequence TABLE, for a run given the properties
+    GIVEN on a machine holding REGISTERED and FOLDERS (see app_search): the actions before it in
+    their order, AppSearch and each custom action whose condition holds, a property setter
+    setting its property to its formatted target (an empty one deletes the property). A setter
+    after CostFinalize changes the property, not the folder already resolved."""
+    properties = dict(given)
+    for row in sorted(p[table], key=lambda r: r["Sequence"]):
+        action = row["Action"]
+        if action == "CostFinalize":
+            return properties.get("INSTALLDIR") or DEFAULT
+        custom = next((r for r in p["CustomAction"] if r["Action"] == action), None)
+        if action != "AppSearch" and custom is None:
+            continue
+        if not evaluate(row["Condition"], properties):
+            continue
+        if action == "AppSearch":
+            properties = app_search(p, registered, folders, properties)
+        elif custom["Type"] & 0x3F != PROPERTY_SETTER:
+            raise PackagingError(f"{action}: custom action type {custom['Type']} before "
+                                 "CostFinalize is not read here")
+        else:
+            value = formatted(custom["Target"], properties)
+            if value:
+                properties[custom["Source"]] = value
+            else:
+                properties.pop(custom["Source"], None)
+    raise PackagingError(f"{table}: CostFinalize is not sequenced")
+
+
 @rule
 def folder_of_each_run(p):
     """Each run takes the folder it must: a maintenance run the installed one, whatever the
     command line says and whether or not the folder still exists (a missing or damaged folder
     is the usual reason for a repair); an upgrade the installed one unless INSTALLDIR is given;
-    a first install INSTALLDIR or the default, never INSTALLEDFOLDER=. Modelled: AppSearch on a
-    machine where the installed version wrote its [INSTALLDIR] registry value (in its view),
-    then KeepInstalledFolder's condition in each sequence that has it."""
+    a first install INSTALLDIR or the default, never INSTALLEDFOLDER=. Modelled in both
+    sequences (with a user interface, the client's costing fixes INSTALLDIR for the server):
+    AppSearch on a machine where the installed version wrote its [INSTALLDIR] registry value (in
+    its view), then what runs before CostFinalize."""
     written = [r for r in p["Registry"] if r["Value"] == "[INSTALLDIR]"]
     if len(written) != 1:
         return [f"{len(written)} registry values record [INSTALLDIR], not one"]
@@ -577,21 +671,16 @@ def folder_of_each_run(p):
              bool(components[row["Component_"]]["Attributes"] & 256))
     problems = []
     for table in ("InstallExecuteSequence", "InstallUISequence"):
-        setter = p.sequence(table).get("KeepInstalledFolder")
-        if setter is None:
-            continue
         for what, installed, folder_there, given, wanted in FOLDER_RUNS:
             registered = {place: CHOSEN} if installed else {}
             try:
-                properties = app_search(p, registered, {CHOSEN} if folder_there else set(), given)
-                runs = evaluate(setter["Condition"], properties)
+                folder = folder_at_costing(p, table, registered,
+                                           {CHOSEN} if folder_there else set(), given)
             except (ConditionError, PackagingError) as error:
                 problems.append(f"{table}: {what}: {error}")
                 continue
-            folder = properties.get("INSTALLEDFOLDER") if runs else given.get("INSTALLDIR", DEFAULT)
             if folder != wanted:
-                problems.append(f"{table}: {what} goes to {folder or 'an empty INSTALLDIR'}, "
-                                f"not {wanted}")
+                problems.append(f"{table}: {what} goes to {folder}, not {wanted}")
     return problems
 
 
