@@ -570,8 +570,6 @@ def product_version_form(p):
 
 
 GIVEN = {"INSTALLDIR": "C:\\Elsewhere\\"}
-
-
 CHOSEN, DEFAULT = "C:\\Users\\Public\\Chosen\\", "the default folder"
 EVIL = {"INSTALLEDFOLDER": "C:\\Users\\Public\\Evil\\"}
 # (what, a version installed in CHOSEN, its folder still there, the installer's and the command

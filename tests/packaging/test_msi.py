@@ -441,7 +441,7 @@ class Versions(unittest.TestCase):
 
 
 class Conditions(unittest.TestCase):
-    """The reading of conditions the rules evaluate for property sets."""
+    """The reading of conditions and formatted texts the rules evaluate for property sets."""
 
     def test_conditions_as_windows_installer_reads_them(self):
         cases = [("", {}, True), ("A", {}, False), ("A", {"A": "0"}, True), ("NOT A", {}, True),
@@ -466,6 +466,17 @@ class Conditions(unittest.TestCase):
             with self.subTest(condition=condition), \
                     self.assertRaises(msi_conditions.ConditionError):
                 msi_conditions.evaluate(condition, {})
+
+    def test_formatted_texts(self):
+        cases = [("[A]", {"A": "C:\\x\\"}, "C:\\x\\"), ("[A]", {}, ""), ("", {}, ""),
+                 ("[A][B]", {"A": "1", "B": "2"}, "12"), ("x [A] y", {"A": "1"}, "x 1 y"),
+                 ("[A]", {"A": "[B]"}, "[B]")]
+        for text, properties, value in cases:
+            with self.subTest(text=text, properties=properties):
+                self.assertEqual(msi_conditions.formatted(text, properties), value)
+        for text in ["[#file]", "[$Program]", "[\\[]", "[~]", "{[A]}", "[A"]:
+            with self.subTest(text=text), self.assertRaises(msi_conditions.ConditionError):
+                msi_conditions.formatted(text, {"A": "1"})
 
 
 class BuildRefusals(unittest.TestCase):
