@@ -42,8 +42,8 @@ if(WIN32)
   set(CPACK_PRE_BUILD_SCRIPTS ${VORN_PACKAGING_DIR}/FixFileTimes.cmake)
   include(CPack)
 
-  # What packaging/msi.py builds the Windows Installer package from: the settings the installer
-  # may set, read from core/settings.json, and the product, its files and pictures.
+  # What packaging/msi_build.py builds the Windows Installer package from: the settings the
+  # installer may set, read from core/settings.json, and the product, its files and pictures.
   vorn_write_install_settings(${CMAKE_BINARY_DIR}/packaging/install-settings.txt)
   set(VORN_PICTURES_JSON ${VORN_PICTURES})
   list(TRANSFORM VORN_PICTURES_JSON PREPEND "\"")

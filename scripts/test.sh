@@ -29,10 +29,10 @@ suite pictures python3 scripts/lib/test-pictures.py build/win32
 # Release builds are reproducible: each architecture built twice from clean, every executable,
 # static library and ZIP compared byte for byte (about 15 s each).
 suite reproducibility scripts/package.sh --check win32 win64
-# Each Windows Installer rule of packaging/msi.py fires on a package broken for it (with the
+# Each Windows Installer rule of packaging/msi_rules.py fires on a package broken for it (with the
 # other rules it names, where the fault cannot be made alone); the package code follows every
 # input, the ProductCode the version (a few seconds).
-suite "MSI rules" /usr/bin/python3 packaging/test_msi.py build/package-win32-a build/package-win64-a
+suite "MSI rules" /usr/bin/python3 tests/packaging/test_msi.py build/package-win32-a build/package-win64-a
 
 # The signed release: signatures verified with a throw-away certificate, the MSI tables, and the
 # install cycle of both MSIs in a fresh Wine prefix, each step a named test (~75 s).

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
-"""Tests of packaging/msi.py: each Windows Installer rule fires on a package broken for it and no
-other rule does; the 8.3 test on fixed names; the package code follows every input of the bytes.
+"""Tests of the Windows Installer package's builder and rules (packaging/msi_*.py): each rule
+fires on a package broken for it and no other rule does; the reading of conditions; the 8.3 test
+on fixed names; the package code follows every input of the bytes.
 
-Usage: packaging/test_msi.py TREE...   (built Windows release trees, e.g. build/package-win64-a)
+Usage: tests/packaging/test_msi.py TREE...   (built Windows release trees: build/package-win64-a)
 """
 import json
 import os
@@ -13,9 +14,11 @@ import tempfile
 import unittest
 from pathlib import Path
 
-HERE = Path(__file__).resolve().parent
-sys.path.insert(0, str(HERE))
-import msi  # noqa: E402
+PACKAGING = Path(__file__).resolve().parents[2] / "packaging"
+sys.path.insert(0, str(PACKAGING))
+import msi_build  # noqa: E402
+import msi_conditions  # noqa: E402
+import msi_rules  # noqa: E402
 
 TREES = []
 EPOCH = "1700000000"
@@ -23,11 +26,12 @@ EPOCH = "1700000000"
 
 def make(tree, out, version=None, epoch=EPOCH):
     """A package of TREE (its inputs, or a changed copy of them) made as the release makes it."""
-    arguments = [str(HERE / "make-msi.sh"), str(tree), str(out)] + ([version] if version else [])
+    arguments = [str(PACKAGING / "make-msi.sh"), str(tree), str(out)]
+    arguments += [version] if version else []
     result = subprocess.run(arguments, capture_output=True, text=True,
                             env={**os.environ, "SOURCE_DATE_EPOCH": epoch})
     if result.returncode != 0:
-        raise msi.PackagingError(result.stderr.strip())
+        raise msi_build.PackagingError(result.stderr.strip())
     return Path(result.stdout.strip())
 
 
@@ -42,7 +46,7 @@ def tree_with(root, name, change):
 
 
 def package_code(path):
-    return msi.Database(path).summary().get_string(msi.Libmsi.Property.UUID)
+    return msi_build.Database(path).summary().get_string(msi_build.Libmsi.Property.UUID)
 
 
 def set_property(name, value):
@@ -75,7 +79,7 @@ def page_count(value):
     """The summary's Page Count: the least Windows Installer version the package asks for."""
     def apply(db):
         summary = db.summary()
-        summary.set_int(msi.Libmsi.Property.VERSION, value)
+        summary.set_int(msi_build.Libmsi.Property.VERSION, value)
         summary.save(db.db)
     return apply
 
@@ -86,7 +90,7 @@ def sddl(text):
 
 def lock_with(trustee, rights, flags="OICI"):
     """The package's lock with TRUSTEE's entry given RIGHTS and FLAGS, or left out (None)."""
-    aces = [ace for ace in msi.parse_sddl(msi.FOLDER_SDDL)[1] if ace[3] != trustee]
+    aces = [ace for ace in msi_rules.parse_sddl(msi_build.FOLDER_SDDL)[1] if ace[3] != trustee]
     if rights:
         aces.append(("A", flags, rights, trustee))
     return sddl("D:PAI" + "".join(f"({kind};{flags};{mask};;;{who})" for kind, flags, mask, who in aces))
@@ -138,7 +142,8 @@ BREAKS = {
          sql("UPDATE `Component` SET `KeyPath` = 'user_guide.md' WHERE `Component` = 'SettingHost'")),
         ("a file key path of another component", "key path picture_status.png is not one of its files",
          sql("UPDATE `Component` SET `KeyPath` = 'picture_status.png' WHERE `Component` = 'Program'")),
-        ("the sample as the program's key path", "key path settings_sample, not the program",
+        ("the sample as the program's key path",
+         "key path settings_sample is unversioned beside its versioned VornDocumentFetcher.exe",
          sql("UPDATE `Component` SET `KeyPath` = 'settings_sample' WHERE `Component` = 'Program'")),
         ("no key path", "Component Program: key path missing", sql("UPDATE `Component` SET `KeyPath` = '' WHERE `Component` = 'Program'")),
     ],
@@ -162,9 +167,24 @@ BREAKS = {
     "settings_components": [
         ("a settings component not transitive", "SettingPort: not transitive", attributes("SettingPort", lambda a: a & ~64)),
         ("a settings component permanent", "SettingPort: permanent", attributes("SettingPort", lambda a: a | 16)),
-        ("a key's entry missing", "SettingModule: not exactly one entry", sql("DELETE FROM `IniFile` WHERE `IniFile` = 'SettingModule'")),
-        ("an entry appending (action 2) instead of replacing", "SettingHost: not exactly one entry",
+        ("a key's entry missing",
+         "a first install given every setting's property leaves INSTALLDIR/vorndocumentfetcher.ini/general/module None",
+         sql("DELETE FROM `IniFile` WHERE `IniFile` = 'SettingModule'")),
+        ("an entry written only where the key is absent (action 1)",
+         "an upgrade given every setting's property leaves INSTALLDIR/vorndocumentfetcher.ini/general/host 'old'",
+         sql("UPDATE `IniFile` SET `Action` = 1 WHERE `IniFile` = 'SettingHost'")),
+        ("an entry adding its value to the key's list (action 3)", "general/host 'old,Host given'",
+         sql("UPDATE `IniFile` SET `Action` = 3 WHERE `IniFile` = 'SettingHost'")),
+        ("an entry with the removing action of RemoveIniFile (2)", "action 2 is not an IniFile action",
          sql("UPDATE `IniFile` SET `Action` = 2 WHERE `IniFile` = 'SettingHost'")),
+        ("a blank after the value", "general/port 'Port given ', not 'Port given'",
+         sql("UPDATE `IniFile` SET `Value` = '[PORT] ' WHERE `IniFile` = 'SettingPort'")),
+        ("another property's value", "general/port 'Host given', not 'Port given'",
+         sql("UPDATE `IniFile` SET `Value` = '[HOST]' WHERE `IniFile` = 'SettingPort'")),
+        ("a section the program does not read", "INSTALLDIR/vorndocumentfetcher.ini/main/host 'Host given', not None",
+         sql("UPDATE `IniFile` SET `Section` = 'MAIN' WHERE `IniFile` = 'SettingHost'")),
+        ("the file in another folder", "ProgramFilesFolder/vorndocumentfetcher.ini/general/host 'Host given'",
+         sql("UPDATE `IniFile` SET `DirProperty` = 'ProgramFilesFolder' WHERE `IniFile` = 'SettingHost'")),
         ("RemoveIniValues sequenced", "RemoveIniValues is sequenced",
          sql("INSERT INTO `InstallExecuteSequence` (`Action`, `Sequence`) VALUES ('RemoveIniValues', 3400)")),
         # Its key path stays the registry value, which a file key path cannot name.
@@ -174,8 +194,15 @@ BREAKS = {
          sql("UPDATE `File` SET `Component_` = 'SettingHost' WHERE `File` = 'user_guide.md'")),
     ],
     "settings_written_once": [
-        ("a settings component written on every repair", "condition 'HOST', not 'HOST AND NOT Installed'",
+        ("a settings component written on every repair", "a repair given HOST writes its line",
          sql("UPDATE `Component` SET `Condition` = 'HOST' WHERE `Component` = 'SettingHost'")),
+        ("written empty by an upgrade without its property", "an upgrade without HOST writes its line",
+         sql("UPDATE `Component` SET `Condition` = 'NOT Installed' WHERE `Component` = 'SettingHost'")),
+        ("an upgrade given the property keeps the old line", "an upgrade given HOST keeps its line",
+         sql("UPDATE `Component` SET `Condition` = 'HOST AND NOT Installed AND NOT WIX_UPGRADE_DETECTED' "
+             "WHERE `Component` = 'SettingHost'")),
+        ("another setting's property", "a first install given PORT keeps its line",
+         sql("UPDATE `Component` SET `Condition` = 'HOST AND NOT Installed' WHERE `Component` = 'SettingPort'")),
     ],
     "settings_file_made_by_installer": [
         ("no RemoveFile row: a planted file kept", "0 RemoveFile rows",
@@ -236,7 +263,7 @@ BREAKS = {
     "install_folder_locked": [
         ("no lock", "0 MsiLockPermissionsEx rows", sql("DELETE FROM `MsiLockPermissionsEx`")),
         ("users may modify", "BU may do more than read (0x1301bf)", lock_with("BU", "0x1301bf")),
-        ("the drive root's entries inherited", "is not protected", sddl(msi.FOLDER_SDDL.replace("D:PAI", "D:AI", 1))),
+        ("the drive root's entries inherited", "is not protected", sddl(msi_build.FOLDER_SDDL.replace("D:PAI", "D:AI", 1))),
         ("everyone given full control", "WD may do more than read (FA)", lock_with("WD", "FA")),
         ("users' entry inherited by files, not folders", "users cannot read it", lock_with("BU", "0x1200a9", "OI")),
         ("users unable to read the settings", "users cannot read it", lock_with("BU", None)),
@@ -249,13 +276,17 @@ BREAKS = {
         ("restricted app containers unable to read", "restricted app containers cannot read it", lock_with("S-1-15-2-2", None)),
         ("the lock under a condition", "lock has a condition",
          sql("UPDATE `MsiLockPermissionsEx` SET `Condition` = 'NOT Installed'")),
+        ("the folder created by a setting's component, installed only given its property",
+         "no CreateFolder row for INSTALLDIR in a component every install has",
+         sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'",
+             "INSERT INTO `CreateFolder` (`Directory_`, `Component_`) VALUES ('INSTALLDIR', 'SettingHost')")),
         ("no CreateFolder row", "no CreateFolder row for INSTALLDIR", sql("DELETE FROM `CreateFolder` WHERE `Directory_` = 'INSTALLDIR'")),
         ("CreateFolders not sequenced", "CreateFolders is not sequenced",
          sql("DELETE FROM `InstallExecuteSequence` WHERE `Action` = 'CreateFolders'")),
     ],
     "lock_windows7_reads": [
-        ("app containers by the alias AC", "trustee AC is neither", sddl(msi.FOLDER_SDDL.replace("S-1-15-2-1", "AC"))),
-        ("OWNER RIGHTS by the alias OW", "trustee OW is neither", sddl(msi.FOLDER_SDDL.replace("S-1-3-4", "OW"))),
+        ("app containers by the alias AC", "trustee AC is neither", sddl(msi_build.FOLDER_SDDL.replace("S-1-15-2-1", "AC"))),
+        ("OWNER RIGHTS by the alias OW", "trustee OW is neither", sddl(msi_build.FOLDER_SDDL.replace("S-1-3-4", "OW"))),
     ],
     "installer_version": [
         ("Windows Installer 4.5 asked for", "asks for Windows Installer 4.05", page_count(405)),
@@ -268,26 +299,35 @@ BREAKS = {
         ("the downgrade's detection not secure", "WIX_DOWNGRADE_DETECTED is not a secure property", without_secure("WIX_DOWNGRADE_DETECTED")),
     ],
     "short_file_names_refused": [
-        ("no SHORTFILENAMES condition", "no launch condition refusing SHORTFILENAMES",
+        ("no SHORTFILENAMES condition", "SHORTFILENAMES=1 is accepted",
          sql("DELETE FROM `LaunchCondition` WHERE `Condition` = 'NOT SHORTFILENAMES'")),
+        # Property names are case-sensitive: this one is never set.
+        ("the property named in another case", "SHORTFILENAMES=1 is accepted",
+         sql("DELETE FROM `LaunchCondition` WHERE `Condition` = 'NOT SHORTFILENAMES'",
+             "INSERT INTO `LaunchCondition` (`Condition`, `Description`) "
+             "VALUES ('NOT ShortFileNames', 'Install it without SHORTFILENAMES.')")),
+        ("the refusal without a message naming it", "without a message naming SHORTFILENAMES",
+         sql("UPDATE `LaunchCondition` SET `Description` = 'Refused.' WHERE `Condition` = 'NOT SHORTFILENAMES'")),
     ],
     "product_version_form": [
         ("four fields", "version '1.0.0.1' is not major.minor.build", set_property("ProductVersion", "1.0.0.1")),
         ("a minor version past 255", "version '1.256.0' is not major.minor.build", set_property("ProductVersion", "1.256.0")),
     ],
-    "keep_installed_folder": [
-        ("not in the user interface's sequence", "InstallUISequence: KeepInstalledFolder is not sequenced",
+    "folder_of_each_run": [
+        ("the setter not in the user interface's sequence", "InstallUISequence: a repair goes to the default folder",
          sql("DELETE FROM `InstallUISequence` WHERE `Action` = 'KeepInstalledFolder'")),
-        ("INSTALLDIR set to another property", "no property setter KeepInstalledFolder",
+        ("INSTALLDIR set to another property", "a repair goes to the default folder",
          sql("UPDATE `CustomAction` SET `Target` = '[ProgramFilesFolder]' "
              "WHERE `Action` = 'KeepInstalledFolder'")),
-        ("run after costing", "InstallExecuteSequence: KeepInstalledFolder is not between", sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1010 "
-                                  "WHERE `Action` = 'KeepInstalledFolder'")),
-    ],
-    "folder_of_each_run": [
+        ("another property set", "a repair goes to the default folder",
+         sql("UPDATE `CustomAction` SET `Source` = 'INSTALLFOLDER' WHERE `Action` = 'KeepInstalledFolder'")),
+        ("the setter run after costing", "InstallExecuteSequence: a repair goes to the default folder",
+         sql("UPDATE `InstallExecuteSequence` SET `Sequence` = 1010 WHERE `Action` = 'KeepInstalledFolder'")),
+        ("the setter run before AppSearch finds the folder", "InstallUISequence: a repair goes to the default folder",
+         sql("UPDATE `InstallUISequence` SET `Sequence` = 40 WHERE `Action` = 'KeepInstalledFolder'")),
         ("the directory locator, which finds nothing once the folder is gone", "a repair of a deleted folder goes to the default folder",
-         locator(lambda kind: kind & msi.LOCATOR_64BIT | msi.LOCATOR_DIRECTORY)),
-        ("the other registry view searched", "a repair goes to the default folder", locator(lambda kind: kind ^ msi.LOCATOR_64BIT)),
+         locator(lambda kind: kind & msi_build.LOCATOR_64BIT | msi_build.LOCATOR_DIRECTORY)),
+        ("the other registry view searched", "a repair goes to the default folder", locator(lambda kind: kind ^ msi_build.LOCATOR_64BIT)),
         ("another value searched", "a repair goes to the default folder", sql("UPDATE `RegLocator` SET `Name` = 'InstallFolder'")),
         ("INSTALLEDFOLDER= taken at a first install", "a first install given INSTALLEDFOLDER goes to C:\\Users\\Public\\Evil\\",
          keep_folder_when("INSTALLEDFOLDER AND (Installed OR NOT INSTALLDIR)")),
@@ -296,8 +336,8 @@ BREAKS = {
              "WHERE `Action` = 'KeepInstalledFolder'")),
         ("an upgrade not given INSTALLDIR goes to the default folder", "an upgrade goes to the default folder",
          keep_folder_when("INSTALLEDFOLDER AND Installed")),
-        ("run at a first install too", "a first install goes to an empty INSTALLDIR", keep_folder_when("Installed OR NOT INSTALLDIR")),
-        ("a first install's given folder emptied", "a first install given INSTALLDIR goes to an empty INSTALLDIR",
+        ("run at a first install too", "a first install given INSTALLEDFOLDER goes to C:\\Users\\Public\\Evil\\", keep_folder_when("Installed OR NOT INSTALLDIR")),
+        ("a first install's given folder emptied", "a first install given INSTALLDIR goes to the default folder",
          keep_folder_when("INSTALLDIR AND NOT INSTALLEDFOLDER OR INSTALLEDFOLDER AND (Installed OR WIX_UPGRADE_DETECTED AND NOT INSTALLDIR)")),
         ("a maintenance run given INSTALLDIR moves the program", "a maintenance run given INSTALLDIR goes to C:\\Elsewhere\\",
          keep_folder_when("INSTALLEDFOLDER AND NOT INSTALLDIR")),
@@ -317,8 +357,9 @@ BREAKS = {
         ("ALLUSERS=2 MSIINSTALLPERUSER=1 accepted", "ALLUSERS=2 MSIINSTALLPERUSER=1 is accepted", launch_condition("ALLUSERS")),
         ("ALLUSERS=2 refused, which Windows installs per machine", "ALLUSERS=2 is refused", launch_condition("ALLUSERS = 1")),
         ("no per-user refusal", "ALLUSERS empty is accepted", launch_condition(None)),
+        # Neither rule of the launch conditions can judge them then.
         ("a condition the reading does not know", "cannot read",
-         launch_condition('ALLUSERS ~= "1"')),
+         launch_condition('ALLUSERS ~= "1"'), {"short_file_names_refused"}),
         ("the refusal without a message naming ALLUSERS", "refused without a message naming ALLUSERS",
          launch_condition(..., "Refused.")),
     ],
@@ -330,7 +371,7 @@ class Rules(unittest.TestCase):
     def setUpClass(cls):
         cls.temp = tempfile.TemporaryDirectory()
         cls.good = [make(tree, Path(cls.temp.name) / Path(tree).name) for tree in TREES]
-        cls.settings = msi.read_settings(Path(TREES[0]) / "packaging" / "install-settings.txt")
+        cls.settings = msi_build.read_settings(Path(TREES[0]) / "packaging" / "install-settings.txt")
 
     @classmethod
     def tearDownClass(cls):
@@ -339,10 +380,10 @@ class Rules(unittest.TestCase):
     def test_the_packages_break_no_rule(self):
         for package in self.good:
             with self.subTest(package=package.name):
-                self.assertEqual(msi.check(package, self.settings), {})
+                self.assertEqual(msi_rules.check(package, self.settings), {})
 
     def test_every_rule_has_its_broken_packages(self):
-        self.assertEqual(sorted(BREAKS), sorted(r.__name__ for r in msi.RULES))
+        self.assertEqual(sorted(BREAKS), sorted(r.__name__ for r in msi_rules.RULES))
 
     def test_each_broken_package_breaks_exactly_its_rules(self):
         for good in self.good:
@@ -350,11 +391,11 @@ class Rules(unittest.TestCase):
                 for what, expected, edit, *others in breaks:
                     with self.subTest(package=good.name, rule=rule, broken=what):
                         broken = Path(self.temp.name) / "broken.msi"
-                        db = msi.Database(good, broken)
+                        db = msi_build.Database(good, broken)
                         edit(db)
                         db.commit()
                         del db
-                        found = msi.check(broken, self.settings)
+                        found = msi_rules.check(broken, self.settings)
                         self.assertEqual(set(found), {rule, *(others[0] if others else ())})
                         self.assertTrue(any(expected in problem for problem in found[rule]),
                                         f"no problem says {expected!r}: {found[rule]}")
@@ -369,10 +410,10 @@ class ShortNames(unittest.TestCase):
                    "VornDocumentFetcher.exe", "A\tB"]
         for name in passing:
             with self.subTest(name=name):
-                self.assertTrue(msi.is_short_name(name))
+                self.assertTrue(msi_build.is_short_name(name))
         for name in failing:
             with self.subTest(name=name):
-                self.assertFalse(msi.is_short_name(name))
+                self.assertFalse(msi_build.is_short_name(name))
 
     def test_the_short_forms(self):
         cases = [("box-not-loaded.png", set(), "BOX-NO~1.PNG"),
@@ -382,25 +423,25 @@ class ShortNames(unittest.TestCase):
                  ("README", set(), "README~1")]
         for name, taken, form in cases:
             with self.subTest(name=name):
-                self.assertEqual(msi.short_form(name, taken), form)
-                self.assertTrue(msi.is_short_name(form))
-        with self.assertRaises(msi.PackagingError):
-            msi.short_form("box-x.png", {f"BOX-X~{n}.PNG" for n in range(1, 10)})
+                self.assertEqual(msi_build.short_form(name, taken), form)
+                self.assertTrue(msi_build.is_short_name(form))
+        with self.assertRaises(msi_build.PackagingError):
+            msi_build.short_form("box-x.png", {f"BOX-X~{n}.PNG" for n in range(1, 10)})
 
 
 class Versions(unittest.TestCase):
     def test_only_three_fields_in_range(self):
         for version in ["0.9.0", "1.0.0", "255.255.65535"]:
             with self.subTest(version=version):
-                msi.check_version(version)
+                msi_build.check_version(version)
         for version in ["1.0.0.1", "1.0", "256.0.0", "1.256.0", "1.0.65536", "01.0.0", "1.0.0-rc1", ""]:
-            with self.subTest(version=version), self.assertRaises(msi.PackagingError):
-                msi.check_version(version)
+            with self.subTest(version=version), self.assertRaises(msi_build.PackagingError):
+                msi_build.check_version(version)
 
 
 
 class Conditions(unittest.TestCase):
-    """The reading of conditions the rules evaluate for property sets."""
+    """The reading of conditions and formatted texts the rules evaluate for property sets."""
 
     def test_conditions_as_windows_installer_reads_them(self):
         cases = [("", {}, True), ("A", {}, False), ("A", {"A": "0"}, True), ("NOT A", {}, True),
@@ -420,10 +461,22 @@ class Conditions(unittest.TestCase):
                  ("V <= 500", {"V": "500"}, True), ("V > 500", {"V": "500"}, False)]
         for condition, properties, value in cases:
             with self.subTest(condition=condition, properties=properties):
-                self.assertIs(msi.evaluate(condition, properties), value)
+                self.assertIs(msi_conditions.evaluate(condition, properties), value)
         for condition in ["A AND", "(A", "A)", "$Program = 3", "A ~= B", "A B"]:
-            with self.subTest(condition=condition), self.assertRaises(msi.PackagingError):
-                msi.evaluate(condition, {})
+            with self.subTest(condition=condition), \
+                    self.assertRaises(msi_conditions.ConditionError):
+                msi_conditions.evaluate(condition, {})
+
+    def test_formatted_texts(self):
+        cases = [("[A]", {"A": "C:\\x\\"}, "C:\\x\\"), ("[A]", {}, ""), ("", {}, ""),
+                 ("[A][B]", {"A": "1", "B": "2"}, "12"), ("x [A] y", {"A": "1"}, "x 1 y"),
+                 ("[A]", {"A": "[B]"}, "[B]")]
+        for text, properties, value in cases:
+            with self.subTest(text=text, properties=properties):
+                self.assertEqual(msi_conditions.formatted(text, properties), value)
+        for text in ["[#file]", "[$Program]", "[\\[]", "[~]", "{[A]}", "[A"]:
+            with self.subTest(text=text), self.assertRaises(msi_conditions.ConditionError):
+                msi_conditions.formatted(text, {"A": "1"})
 
 
 class BuildRefusals(unittest.TestCase):
@@ -445,7 +498,7 @@ class BuildRefusals(unittest.TestCase):
             for what, change, version, message in cases:
                 with self.subTest(what):
                     tree = tree_with(Path(temp), what.replace(" ", "-"), change or (lambda i, t: None))
-                    with self.assertRaisesRegex(msi.PackagingError, message):
+                    with self.assertRaisesRegex(msi_build.PackagingError, message):
                         make(tree, Path(temp) / "out", version)
 
 
@@ -513,13 +566,13 @@ class PackageCode(unittest.TestCase):
         # code, Windows Installer would take one for the package it replaces.
         base = self.packages["base"]
         copy = Path(self.temp.name) / "edited.msi"
-        msi.edit_copy(base, copy, ["UPDATE `Property` SET `Value` = 'x' WHERE `Property` = 'ARPNOMODIFY'"])
-        self.assertEqual(msi.Database(copy).property("ARPNOMODIFY"), "x")
+        msi_build.edit_copy(base, copy, ["UPDATE `Property` SET `Value` = 'x' WHERE `Property` = 'ARPNOMODIFY'"])
+        self.assertEqual(msi_build.Database(copy).property("ARPNOMODIFY"), "x")
         self.assertNotEqual(package_code(copy), package_code(base))
 
     def test_one_product_code_per_version_and_architecture(self):
         def product(path):
-            return msi.Database(path).property("ProductCode")
+            return msi_build.Database(path).property("ProductCode")
 
         versions = {"version", "older version"}
         base = product(self.packages["base"])
