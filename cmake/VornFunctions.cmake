@@ -100,5 +100,5 @@ function(vorn_add_exports_test name target)
   vorn_library_exports_without(names ${arg_WITHOUT})
   add_test(NAME ${name}
            COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:${target}>
-                   "-DNAMES=${names}" -P ${PROJECT_SOURCE_DIR}/tools/check_exports.cmake)
+                   "-DNAMES=${names}" -P ${PROJECT_SOURCE_DIR}/cmake/scripts/check_exports.cmake)
 endfunction()

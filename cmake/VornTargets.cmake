@@ -16,9 +16,10 @@ macro(vorn_add_googletest)
 endmacro()
 
 # The command that runs a GoogleTest program (the rest of a test's command) and passes only on its
-# closing summary with every test passed, whatever the exit code says (cmake/GTestRun.cmake). For
-# every such program under Wine, where a crashed program may still end with 0.
-set(VORN_GTEST_RUN ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/GTestRun.cmake --)
+# closing summary with every test passed, whatever the exit code says
+# (cmake/scripts/GTestRun.cmake). For every such program under Wine, where a crashed program may
+# still end with 0.
+set(VORN_GTEST_RUN ${CMAKE_COMMAND} -P ${CMAKE_CURRENT_LIST_DIR}/scripts/GTestRun.cmake --)
 
 # Native test programs register each test; under Wine one process per program is far cheaper
 # than one per test, so a cross-built program is one CTest test. Native exit codes are evidence

@@ -39,7 +39,7 @@ if(WIN32)
   set(CPACK_ARCHIVE_USER_FILE_NAME ${VORN_USER_ROOT})
   set(CPACK_ARCHIVE_DEVELOPER_FILE_NAME ${VORN_DEVELOPER_ROOT})
   # Staged files get the last commit's time (SOURCE_DATE_EPOCH) before they are zipped.
-  set(CPACK_PRE_BUILD_SCRIPTS ${VORN_PACKAGING_DIR}/FixFileTimes.cmake)
+  set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/scripts/FixFileTimes.cmake)
   include(CPack)
 
   # What packaging/msi_build.py builds the Windows Installer package from: the settings the

@@ -36,10 +36,10 @@ suite "MSI rules" /usr/bin/python3 tests/packaging/test_msi.py build/package-win
 
 # The signed release: signatures verified with a throw-away certificate, the MSI tables, and the
 # install cycle of both MSIs in a fresh Wine prefix, each step a named test (~75 s).
-suite release scripts/lib/with-display.sh scripts/lib/test-release.sh
+suite release scripts/lib/with-display.sh tests/release/test-release.sh
 # Its steps whose checks a good package never trips, each shown to fail on a package broken for
 # it: the i686 package unsigned, in a prefix of its own (~50 s).
-suite "release self-test" scripts/lib/with-display.sh scripts/lib/test-release.sh --self-test
+suite "release self-test" scripts/lib/with-display.sh tests/release/test-release.sh --self-test
 
 # Bounded fuzzing of the inputs the program does not control: about a minute per target.
 suite fuzzing scripts/fuzz.sh

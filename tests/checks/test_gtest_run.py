@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""cmake/GTestRun.cmake over fake program outputs: it passes a program only on exit code 0
+"""cmake/scripts/GTestRun.cmake over fake program outputs: it passes a program only on exit code 0
 together with a closing summary in which every test that ran passed or was skipped, and hands
 every argument to the program as it came."""
 import json
@@ -10,7 +10,7 @@ from pathlib import Path
 
 from checker_table import CMAKE, ROOT, run_checker
 
-GTEST_RUN = ROOT / "cmake" / "GTestRun.cmake"
+GTEST_RUN = ROOT / "cmake" / "scripts" / "GTestRun.cmake"
 FAKE = Path(__file__).resolve().parent / "fake_gtest.py"
 
 # gtest_main's first line, as every program of ours prints it.

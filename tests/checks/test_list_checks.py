@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The configure-time checks of the lists kept as data (cmake/VornLists.cmake, VornSettings.cmake,
-VornFunctions.cmake, VornItemRules.cmake), run with cmake -P over small data files with one
-fault planted in each case: an entry the build could not use would drop out of the installer or
-the export checks, or be read as something else, unseen. Also the headers made of the lists."""
+VornFunctions.cmake, VornItemRules.cmake), run with cmake -P through
+cmake/scripts/read_lists.cmake over small data files with one fault planted in each case: an
+entry the build could not use would drop out of the installer or the export checks, or be read
+as something else, unseen. Also the headers made of the lists."""
 import re
 import subprocess
 import tempfile
@@ -11,7 +12,7 @@ from pathlib import Path
 
 from checker_table import CMAKE, ROOT, Case, CheckerTable, Edit, write_tree
 
-HERE = Path(__file__).resolve().parent
+READ_LISTS = ROOT / "cmake" / "scripts" / "read_lists.cmake"
 SETTINGS = "core/settings.json"
 FUNCTIONS = "archive/functions.json"
 ITEM_RULES = "fetch/item-rules.json"
@@ -125,7 +126,7 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
 
     def command(self, root: Path) -> list[str]:
         extra = [f"-DWITHOUT={self.without}"] if self.without is not None else []
-        return [CMAKE, f"-DROOT={root}", *extra, "-P", str(HERE / "read_lists.cmake")]
+        return [CMAKE, f"-DROOT={root}", *extra, "-P", str(READ_LISTS)]
 
     def run_in(self, root: Path) -> tuple[int, list[str]]:
         status, lines = super().run_in(root)
@@ -147,7 +148,7 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
             root = Path(folder)
             write_tree(root, files, git=False)
             subprocess.run([CMAKE, f"-DROOT={root}", f"-DOUT={root}/out", "-P",
-                            str(HERE / "read_lists.cmake")], check=True, capture_output=True)
+                            str(READ_LISTS)], check=True, capture_output=True)
             made = {name: (root / "out" / name).read_text(encoding="utf-8")
                     for name in ("VornSettings.h", "VornFunctions.h", "ItemRulesLists.h")}
         self.assertIn(" \\\n".join([

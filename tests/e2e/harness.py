@@ -16,7 +16,7 @@ from typing import Union
 from cases import (DATA, DOCUMENTS, HOST, ITEM_FILES, MODULE, PASSWORD, PASSWORD_MARK, PORT,
                    STATUS, USER, Case, fetcher_ini)
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "scripts" / "lib"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "support"))
 from call_log import calls as log_calls, unescape  # noqa: E402
 
 

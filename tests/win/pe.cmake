@@ -1,6 +1,7 @@
-# The executables' protections (tools/check_pe.cmake): the program's, and a probe's without each.
+# The executables' protections (cmake/scripts/check_pe.cmake): the program's, and a probe's
+# without each.
 
-set(VORN_CHECK_PE_SCRIPT ${PROJECT_SOURCE_DIR}/tools/check_pe.cmake)
+set(VORN_CHECK_PE_SCRIPT ${PROJECT_SOURCE_DIR}/cmake/scripts/check_pe.cmake)
 set(VORN_COMPILE_COMMANDS ${CMAKE_BINARY_DIR}/compile_commands.json)
 
 # Sets <out> to <target> and every target of the project that it links, directly or through

@@ -1,9 +1,9 @@
 # Reads ROOT's lists as a configure does: cmake -DROOT=... [-DWITHOUT=names] [-DOUT=folder] -P.
 cmake_minimum_required(VERSION 3.25)
 set(PROJECT_SOURCE_DIR ${ROOT})
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VornSettings.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VornFunctions.cmake)
-include(${CMAKE_CURRENT_LIST_DIR}/../../cmake/VornItemRules.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../VornSettings.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../VornFunctions.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/../VornItemRules.cmake)
 if(DEFINED WITHOUT)
   vorn_library_exports_without(names ${WITHOUT})
 endif()
