@@ -18,11 +18,11 @@ def native(n):
     return median["real_time"], median["ns_per_item"], rss_data["benchmarks"][0]["peak_rss_kib"]
 
 
-def wine_times(name, runs="hyperfine"):
-    """Median wall time in ms of one command over every hyperfine round of one set of runs
-    (hyperfine-<round>.json, with the theme off hyperfine-notheme-<round>.json)."""
+def wine_times(name):
+    """Median wall time in ms of one command over every hyperfine round (hyperfine-<round>.json),
+    and the number of runs."""
     times = []
-    for path in sorted(out.glob(f"{runs}-[0-9]*.json")):
+    for path in sorted(out.glob("hyperfine-[0-9]*.json")):
         for result in json.loads(path.read_text())["results"]:
             if result["command"] == name:
                 times += result["times"]
@@ -37,12 +37,6 @@ def rss(name):
 def kv(name):
     pairs = (line.split() for line in (out / name).read_text().splitlines() if line.strip())
     return {k: float(v) for k, v in pairs}
-
-
-def kv_median(runs):
-    """Each key's median over the rounds' files <runs>-<round>.txt."""
-    files = [kv(path.name) for path in sorted(out.glob(f"{runs}-[0-9]*.txt"))]
-    return {k: statistics.median(f[k] for f in files) for k in files[0]}
 
 
 def verdict(value, target):
@@ -86,37 +80,6 @@ rows.append(("", "", f"{fetch_full / floor:.2f} x floor", ""))
 rows.append(("", "", f"{fetch_full / both:.2f} x bare loop + floor", ""))
 rows.append(("", "", f"{fetch_full / (both - console):.2f} x bare loop + floor - one start",
              "(one process's start counted once)"))
-floor_off, _ = wine_times("floor", "hyperfine-notheme")
-fetch_off, _ = wine_times("fetcher-20x5", "hyperfine-notheme")
-rows.append(("3 theme off: floor / fetcher", f"{floor_off:.1f} / {fetch_off:.1f} ms",
-             f"{fetch_off / floor_off:.2f} x floor", ""))
-rows.append(("3 the theme's share: floor / fetcher",
-             f"{floor - floor_off:.1f} / {fetch_full - fetch_off:.1f} ms",
-             f"{(floor - floor_off) / floor:.0%} / {(fetch_full - fetch_off) / fetch_full:.0%}",
-             ""))
-s = kv_median("status")
-s_off = kv_median("status-notheme")
-for label, k in (("", s), (", theme off", s_off)):
-    rows.append((f"3 in one process{label}: run with frmMain / floor's window / none",
-                 f"{k['run_with_window_us'] / 1e3:.1f} / {k['run_with_floor_us'] / 1e3:.1f} / "
-                 f"{k['run_without_window_us'] / 1e3:.1f} ms",
-                 f"{k['run_floor_ratio']:.2f} x floor, {k['run_ratio']:.2f} x none",
-                 f"{k['shows_per_run']:.0f} shows a run"))
-for label, k in (("", s), (", theme off", s_off)):
-    rows.append((f"3 inside frmMain in a run{label}: label / bar / repaint",
-                 f"{k['run_label_us'] / 1e3:.1f} / {k['run_bar_us'] / 1e3:.1f} / "
-                 f"{k['run_repaint_us'] / 1e3:.1f} ms", "", "bar: 7 positions a run"))
-rows.append(("3 the run's start in frmMain: range, first text, repaint",
-             f"{s['run_start_us'] / 1e3:.2f} ms", "", ""))
-rows.append(("3 one show (text, repaint): new / same text",
-             f"{s['show_new_text_us']:.0f} / {s['show_same_text_us']:.0f} us", "", ""))
-stretch = {arch: kv(f"stretch-{arch}.txt") for arch in ("i686", "x86_64")}
-rows.append(("3 the theme's stretch, 51 x 15 to 519 x 15, HALFTONE: i686 / x86_64",
-             f"{stretch['i686']['halftone_us']:.0f} / {stretch['x86_64']['halftone_us']:.0f} us",
-             "", ""))
-rows.append(("3 the same, COLORONCOLOR: i686 / x86_64",
-             f"{stretch['i686']['coloroncolor_us']:.0f} / "
-             f"{stretch['x86_64']['coloroncolor_us']:.0f} us", "", ""))
 
 rows.append(("4 peak RSS, native benchmark 1k / 10k / 30k",
              f"{m1k / 1024:.1f} / {m10k / 1024:.1f} / {m30k / 1024:.1f} MiB", "", ""))
