@@ -29,6 +29,21 @@ def wine_times(name):
     return statistics.median(times) * 1e3, len(times)
 
 
+# Each round's median wall time in ms per command: a ratio is taken within a round, whose
+# commands ran under the same load, and the rounds' ratios are then summed up.
+ROUNDS = [{r["command"]: statistics.median(r["times"]) * 1e3
+           for r in json.loads(path.read_text())["results"]}
+          for path in sorted(out.glob("hyperfine-[0-9]*.json"))]
+
+
+def ratio(of_round, reference):
+    """The median over the rounds of one round's ratio, as a cell naming the reference and the
+    rounds' range; and the median, for a target."""
+    values = sorted(of_round(r) for r in ROUNDS)
+    median = statistics.median(values)
+    return f"{median:.2f} x {reference} ({values[0]:.2f} to {values[-1]:.2f})", median
+
+
 def rss(name):
     values = [int(v) for v in (out / f"rss-{name}.txt").read_text().split()]
     return statistics.median(values)
@@ -56,29 +71,32 @@ rows.append(("1 fetch run, 30,000 items (native)", f"{t30k:.2f} ms, {i30k:.0f} n
 fetch_missing, n = wine_times("fetcher-missing")
 window, _ = wine_times("window")
 window_box, _ = wine_times("window-box")
-r2 = fetch_missing / window
+box_cell, _ = ratio(lambda r: r["window-box"] / r["window"], "window")
+r2_cell, r2 = ratio(lambda r: r["fetcher-missing"] / r["window"], "window")
 rows.append(("2 minimal window, shown, exit (i686)", f"{window:.1f} ms", "", ""))
-rows.append(("2 minimal window and one answered box", f"{window_box:.1f} ms",
-             f"{window_box / window:.2f} x window", "(the box alone)"))
-rows.append(("2 fetcher, missing settings, box answered", f"{fetch_missing:.1f} ms",
-             f"{r2:.2f} x window", f"<= 1.2: {verdict(r2, 1.2)}"))
-rows.append(("", "", f"{fetch_missing / window_box:.2f} x window+box", ""))
+rows.append(("2 minimal window and one answered box", f"{window_box:.1f} ms", box_cell,
+             "(the box alone)"))
+rows.append(("2 fetcher, missing settings, box answered", f"{fetch_missing:.1f} ms", r2_cell,
+             f"<= 1.2: {verdict(r2, 1.2)}"))
+rows.append(("", "", ratio(lambda r: r["fetcher-missing"] / r["window-box"], "window+box")[0], ""))
 
 fetch_full, _ = wine_times("fetcher-20x5")
 bare, _ = wine_times("bare-loop")
 console, _ = wine_times("console-exit")
 floor, _ = wine_times("floor")
-r3 = fetch_full / bare
-both = bare + floor
+r3_cell, r3 = ratio(lambda r: r["fetcher-20x5"] / r["bare-loop"], "bare loop")
 rows.append(("3 console program, start and exit", f"{console:.1f} ms", "", ""))
 rows.append(("3 bare loop, 20 x 5 downloads (i686)", f"{bare:.1f} ms", "", ""))
 rows.append(("3 floor: window, label, themed bar, the run's shows and question, no library",
              f"{floor:.1f} ms", "", ""))
-rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms",
-             f"{r3:.2f} x bare loop", f"<= 1.1: {verdict(r3, 1.1)}"))
-rows.append(("", "", f"{fetch_full / floor:.2f} x floor", ""))
-rows.append(("", "", f"{fetch_full / both:.2f} x bare loop + floor", ""))
-rows.append(("", "", f"{fetch_full / (both - console):.2f} x bare loop + floor - one start",
+rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms", r3_cell,
+             f"<= 1.1: {verdict(r3, 1.1)}"))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] / r["floor"], "floor")[0], ""))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] / (r["bare-loop"] + r["floor"]),
+                           "bare loop + floor")[0], ""))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] /
+                           (r["bare-loop"] + r["floor"] - r["console-exit"]),
+                           "bare loop + floor - one start")[0],
              "(one process's start counted once)"))
 
 rows.append(("4 peak RSS, native benchmark 1k / 10k / 30k",
@@ -99,7 +117,8 @@ rows.append(("4 imports (both)", " ".join(unique), "",
                  d.lower().startswith(("libgcc", "libstdc++", "libwinpthread")) for d in imports)
                  else "**missed**")))
 
-print(f"Wine timings: medians of {n} runs per command.\n")
+print(f"Wine timings: medians of {n} runs per command; ratios: the median of the {len(ROUNDS)} "
+      "rounds' ratios, and their range.\n")
 print("| Measure | Figure | Ratio | Target |")
 print("|---|---|---|---|")
 for row in rows:
