@@ -117,8 +117,8 @@ rows.append(("4 imports (both)", " ".join(unique), "",
                  d.lower().startswith(("libgcc", "libstdc++", "libwinpthread")) for d in imports)
                  else "**missed**")))
 
-print(f"Wine timings: medians of {n} runs per command; ratios: the median of the {len(ROUNDS)} "
-      "rounds' ratios, and their range.\n")
+print(f"Wine timings: medians of {n} runs per command; ratios: median and range of the "
+      f"{len(ROUNDS)} rounds'.\n")
 print("| Measure | Figure | Ratio | Target |")
 print("|---|---|---|---|")
 for row in rows:
