@@ -1,7 +1,6 @@
 // A CBT hook that closes each "VornArchive" message box as it activates, inside its own process.
 #include <windows.h>
 
-#include "bench/BoxAnswer.h"
 #include "core/ProductNames.h"
 #include "tools/OtherProcessWindows.h"
 
@@ -10,6 +9,17 @@ namespace {
 bool IsOurBox(HWND hwnd) {
     return vorn::test::ClassOf(hwnd) == L"#32770" &&
            vorn::test::CaptionOf(hwnd) == vorn::kMessageTitleW;
+}
+
+// No when the box has a No button, OK otherwise; posted, so that the box's modal loop takes it
+// as a click once it runs.
+void ClickAnswer(HWND box) {
+    HWND no = GetDlgItem(box, IDNO);
+    const int id = no != nullptr ? IDNO : IDOK;
+    HWND button = no != nullptr ? no : GetDlgItem(box, IDOK);
+    // NOLINTBEGIN(cppcoreguidelines-pro-type-reinterpret-cast): the button's handle as LPARAM
+    PostMessageW(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast)
 }
 
 }  // namespace
@@ -22,7 +32,7 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         HWND hwnd = reinterpret_cast<HWND>(wParam);  // the activated window
         // NOLINTEND(cppcoreguidelines-pro-type-reinterpret-cast,performance-no-int-to-ptr)
         if (IsOurBox(hwnd)) {
-            vorn::bench::ClickAnswer(hwnd);
+            ClickAnswer(hwnd);
         }
     }
     return CallNextHookEx(nullptr, code, wParam, lParam);

@@ -1,21 +1,16 @@
 // Answers every "VornArchive" message box at once, so that timed runs wait for no one.
 //
-// Usage: box_answerer.exe [--poll-ms N]
+// Usage: box_answerer.exe
 //
-// Runs until it is ended. Each box titled "VornArchive" gets No when it has a No button, OK
-// otherwise. By default it installs answer_hook.dll (beside it) as a system-wide CBT hook: the
-// box is answered inside its own process the moment it activates, with no polling and no
-// cross-process wait. With --poll-ms it looks for boxes every N milliseconds instead and prints
-// "ANSWERED <NO|OK>" per box. It prints "READY" once it answers.
+// Runs until it is ended. It installs answer_hook.dll (beside it) as a system-wide CBT hook, so
+// that each box titled "VornArchive" is answered inside its own process the moment it activates
+// (No when it has a No button, OK otherwise), with no polling and no cross-process wait. It
+// prints "READY" once the hook is in.
 #include <windows.h>
 
-#include <cstdlib>
 #include <iostream>
 #include <string>
-#include <string_view>
 
-#include "bench/BoxAnswer.h"
-#include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 
 namespace {
@@ -25,9 +20,9 @@ std::wstring OwnFolder() {
     return path.substr(0, path.find_last_of(L"\\/") + 1);
 }
 
-void Ready() { std::cout << "READY" << std::endl; }
+}  // namespace
 
-int RunHook() {
+int main() {
     HMODULE module = LoadLibraryW((OwnFolder() + L"answer_hook.dll").c_str());
     if (module == nullptr) {
         std::cerr << "box_answerer: answer_hook.dll not found\n";
@@ -43,7 +38,7 @@ int RunHook() {
         FreeLibrary(module);
         return 1;
     }
-    Ready();
+    std::cout << "READY" << std::endl;
     MSG message{};
     while (GetMessageW(&message, nullptr, 0, 0) > 0) {
         DispatchMessageW(&message);
@@ -51,33 +46,4 @@ int RunHook() {
     UnhookWindowsHookEx(hook);
     FreeLibrary(module);
     return 0;
-}
-
-int RunPolling(DWORD pollMs) {
-    Ready();
-    HWND last = nullptr;
-    while (true) {
-        HWND box = FindWindowW(L"#32770", vorn::kMessageTitleW);
-        if (box != nullptr && box != last && IsWindowVisible(box) != FALSE) {
-            last = box;
-            const int id = vorn::bench::ClickAnswer(box);
-            std::cout << "ANSWERED " << (id == IDNO ? "NO" : "OK") << std::endl;
-        } else if (box == nullptr) {
-            last = nullptr;
-        }
-        Sleep(pollMs);
-    }
-}
-
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc == 1) {
-        return RunHook();
-    }
-    if (argc == 3 && std::string_view(argv[1]) == "--poll-ms") {
-        return RunPolling(static_cast<DWORD>(std::strtoul(argv[2], nullptr, 10)));
-    }
-    std::cerr << "Usage: box_answerer.exe [--poll-ms N]\n";
-    return 1;
 }

@@ -3,51 +3,19 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
-#include <string_view>
-#include <utility>
 
 #include "app/SettingsFile.h"
+#include "tests/support/InMemorySettings.h"
 
 namespace {
 
 using vorn::settings::kMaxFileBytes;
 
-// The system's side: the file in memory; its readers, never reached by a UTF-8 file, answer at
-// once, so the figure is the program's own share (detection, and our reader for UTF-8).
-class InMemory final : public vorn::settings::SettingsSystem {
-public:
-    explicit InMemory(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::optional<std::string> FileBytes(const std::string& /*sFile*/, std::size_t limit) override {
-        return bytes_.size() > limit ? std::nullopt : std::optional(bytes_);
-    }
-    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
-        return sFile;
-    }
-    std::string AnsiProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sAnsiPath*/) override {
-        return "ansi";
-    }
-    std::string WideProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sFile*/) override {
-        return "wide";
-    }
-    [[nodiscard]] bool IsLeadByte(unsigned char /*byte*/) const override { return false; }
-    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
-        return std::string(sAnsi);
-    }
-    [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
-                                            std::size_t limit) const override {
-        return std::string(sUtf8.substr(0, limit));
-    }
-
-private:
-    std::string bytes_;
-};
-
 void Read(benchmark::State& state, const std::string& bytes) {
-    InMemory system(bytes);
+    // The system's readers, never reached by a UTF-8 file, answer at once, so the figure is the
+    // program's own share (detection, and our reader for UTF-8).
+    vorn::test::InMemorySettings system(bytes, "ansi");
     for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores): the library's loop
         benchmark::DoNotOptimize(
             vorn::settings::ReadSetting(system, "GENERAL", "Program", "f.ini", ""));

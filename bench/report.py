@@ -18,15 +18,30 @@ def native(n):
     return median["real_time"], median["ns_per_item"], rss_data["benchmarks"][0]["peak_rss_kib"]
 
 
-def wine_times(name, runs="hyperfine"):
-    """Median wall time in ms of one command over every hyperfine round of one set of runs
-    (hyperfine-<round>.json, with the theme off hyperfine-notheme-<round>.json)."""
+def wine_times(name):
+    """Median wall time in ms of one command over every hyperfine round (hyperfine-<round>.json),
+    and the number of runs."""
     times = []
-    for path in sorted(out.glob(f"{runs}-[0-9]*.json")):
+    for path in sorted(out.glob("hyperfine-[0-9]*.json")):
         for result in json.loads(path.read_text())["results"]:
             if result["command"] == name:
                 times += result["times"]
     return statistics.median(times) * 1e3, len(times)
+
+
+# Each round's median wall time in ms per command: a ratio is taken within a round, whose
+# commands ran under the same load, and the rounds' ratios are then summed up.
+ROUNDS = [{r["command"]: statistics.median(r["times"]) * 1e3
+           for r in json.loads(path.read_text())["results"]}
+          for path in sorted(out.glob("hyperfine-[0-9]*.json"))]
+
+
+def ratio(of_round, reference):
+    """The median over the rounds of one round's ratio, as a cell naming the reference and the
+    rounds' range; and the median, for a target."""
+    values = sorted(of_round(r) for r in ROUNDS)
+    median = statistics.median(values)
+    return f"{median:.2f} x {reference} ({values[0]:.2f} to {values[-1]:.2f})", median
 
 
 def rss(name):
@@ -37,12 +52,6 @@ def rss(name):
 def kv(name):
     pairs = (line.split() for line in (out / name).read_text().splitlines() if line.strip())
     return {k: float(v) for k, v in pairs}
-
-
-def kv_median(runs):
-    """Each key's median over the rounds' files <runs>-<round>.txt."""
-    files = [kv(path.name) for path in sorted(out.glob(f"{runs}-[0-9]*.txt"))]
-    return {k: statistics.median(f[k] for f in files) for k in files[0]}
 
 
 def verdict(value, target):
@@ -62,61 +71,33 @@ rows.append(("1 fetch run, 30,000 items (native)", f"{t30k:.2f} ms, {i30k:.0f} n
 fetch_missing, n = wine_times("fetcher-missing")
 window, _ = wine_times("window")
 window_box, _ = wine_times("window-box")
-r2 = fetch_missing / window
+box_cell, _ = ratio(lambda r: r["window-box"] / r["window"], "window")
+r2_cell, r2 = ratio(lambda r: r["fetcher-missing"] / r["window"], "window")
 rows.append(("2 minimal window, shown, exit (i686)", f"{window:.1f} ms", "", ""))
-rows.append(("2 minimal window and one answered box", f"{window_box:.1f} ms",
-             f"{window_box / window:.2f} x window", "(the box alone)"))
-rows.append(("2 fetcher, missing settings, box answered", f"{fetch_missing:.1f} ms",
-             f"{r2:.2f} x window", f"<= 1.2: {verdict(r2, 1.2)}"))
-rows.append(("", "", f"{fetch_missing / window_box:.2f} x window+box", ""))
+rows.append(("2 minimal window and one answered box", f"{window_box:.1f} ms", box_cell,
+             "(the box alone)"))
+rows.append(("2 fetcher, missing settings, box answered", f"{fetch_missing:.1f} ms", r2_cell,
+             f"<= 1.2: {verdict(r2, 1.2)}"))
+rows.append(("", "", ratio(lambda r: r["fetcher-missing"] / r["window-box"], "window+box")[0], ""))
 
 fetch_full, _ = wine_times("fetcher-20x5")
 bare, _ = wine_times("bare-loop")
 console, _ = wine_times("console-exit")
 floor, _ = wine_times("floor")
-r3 = fetch_full / bare
-both = bare + floor
+r3_cell, r3 = ratio(lambda r: r["fetcher-20x5"] / r["bare-loop"], "bare loop")
 rows.append(("3 console program, start and exit", f"{console:.1f} ms", "", ""))
 rows.append(("3 bare loop, 20 x 5 downloads (i686)", f"{bare:.1f} ms", "", ""))
 rows.append(("3 floor: window, label, themed bar, the run's shows and question, no library",
              f"{floor:.1f} ms", "", ""))
-rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms",
-             f"{r3:.2f} x bare loop", f"<= 1.1: {verdict(r3, 1.1)}"))
-rows.append(("", "", f"{fetch_full / floor:.2f} x floor", ""))
-rows.append(("", "", f"{fetch_full / both:.2f} x bare loop + floor", ""))
-rows.append(("", "", f"{fetch_full / (both - console):.2f} x bare loop + floor - one start",
+rows.append(("3 fetcher, 20 x 5 downloads, No to the question", f"{fetch_full:.1f} ms", r3_cell,
+             f"<= 1.1: {verdict(r3, 1.1)}"))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] / r["floor"], "floor")[0], ""))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] / (r["bare-loop"] + r["floor"]),
+                           "bare loop + floor")[0], ""))
+rows.append(("", "", ratio(lambda r: r["fetcher-20x5"] /
+                           (r["bare-loop"] + r["floor"] - r["console-exit"]),
+                           "bare loop + floor - one start")[0],
              "(one process's start counted once)"))
-floor_off, _ = wine_times("floor", "hyperfine-notheme")
-fetch_off, _ = wine_times("fetcher-20x5", "hyperfine-notheme")
-rows.append(("3 theme off: floor / fetcher", f"{floor_off:.1f} / {fetch_off:.1f} ms",
-             f"{fetch_off / floor_off:.2f} x floor", ""))
-rows.append(("3 the theme's share: floor / fetcher",
-             f"{floor - floor_off:.1f} / {fetch_full - fetch_off:.1f} ms",
-             f"{(floor - floor_off) / floor:.0%} / {(fetch_full - fetch_off) / fetch_full:.0%}",
-             ""))
-s = kv_median("status")
-s_off = kv_median("status-notheme")
-for label, k in (("", s), (", theme off", s_off)):
-    rows.append((f"3 in one process{label}: run with frmMain / floor's window / none",
-                 f"{k['run_with_window_us'] / 1e3:.1f} / {k['run_with_floor_us'] / 1e3:.1f} / "
-                 f"{k['run_without_window_us'] / 1e3:.1f} ms",
-                 f"{k['run_floor_ratio']:.2f} x floor, {k['run_ratio']:.2f} x none",
-                 f"{k['shows_per_run']:.0f} shows a run"))
-for label, k in (("", s), (", theme off", s_off)):
-    rows.append((f"3 inside frmMain in a run{label}: label / bar / repaint",
-                 f"{k['run_label_us'] / 1e3:.1f} / {k['run_bar_us'] / 1e3:.1f} / "
-                 f"{k['run_repaint_us'] / 1e3:.1f} ms", "", "bar: 7 positions a run"))
-rows.append(("3 the run's start in frmMain: range, first text, repaint",
-             f"{s['run_start_us'] / 1e3:.2f} ms", "", ""))
-rows.append(("3 one show (text, repaint): new / same text",
-             f"{s['show_new_text_us']:.0f} / {s['show_same_text_us']:.0f} us", "", ""))
-stretch = {arch: kv(f"stretch-{arch}.txt") for arch in ("i686", "x86_64")}
-rows.append(("3 the theme's stretch, 51 x 15 to 519 x 15, HALFTONE: i686 / x86_64",
-             f"{stretch['i686']['halftone_us']:.0f} / {stretch['x86_64']['halftone_us']:.0f} us",
-             "", ""))
-rows.append(("3 the same, COLORONCOLOR: i686 / x86_64",
-             f"{stretch['i686']['coloroncolor_us']:.0f} / "
-             f"{stretch['x86_64']['coloroncolor_us']:.0f} us", "", ""))
 
 rows.append(("4 peak RSS, native benchmark 1k / 10k / 30k",
              f"{m1k / 1024:.1f} / {m10k / 1024:.1f} / {m30k / 1024:.1f} MiB", "", ""))
@@ -136,7 +117,8 @@ rows.append(("4 imports (both)", " ".join(unique), "",
                  d.lower().startswith(("libgcc", "libstdc++", "libwinpthread")) for d in imports)
                  else "**missed**")))
 
-print(f"Wine timings: medians of {n} runs per command.\n")
+print(f"Wine timings: medians of {n} runs per command; ratios: median and range of the "
+      f"{len(ROUNDS)} rounds'.\n")
 print("| Measure | Figure | Ratio | Target |")
 print("|---|---|---|---|")
 for row in rows:

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Benchmarks: fetch run per item (native), start-up, whole runs against their floor, the themed
-# bar's cost, memory and sizes; prints one table.
+# Benchmarks: fetch run per item (native), start-up, whole runs against their floor, memory and
+# sizes; prints one table.
 #
 # Usage: scripts/bench.sh
 # Environment: VORN_BENCH_BUILD  prefix of the build trees (default build/bench: the trees
@@ -19,8 +19,6 @@ fi
 prefix="${VORN_BENCH_BUILD:-build/bench}"
 rounds="${VORN_BENCH_ROUNDS:-5}"
 runs="${VORN_BENCH_RUNS:-10}"
-# status_bench's runs in each round and theme (each takes turns with a run without a window).
-status_rounds=4
 jobs="$(nproc)"
 native="$prefix-native" win32="$prefix-win32" win64="$prefix-win64"
 # The archive of the whole runs: documents found by the search, image items in each.
@@ -35,8 +33,8 @@ cmake --build "$native" -j "$jobs" --target fetch_bench >/dev/null
 cmake --preset bench-win32 -B "$win32" >/dev/null
 cmake --preset bench-win64 -B "$win64" >/dev/null
 cmake --build "$win32" -j "$jobs" --target VornDocumentFetcher vorndmsclntlib bench_window \
-  bench_floor bare_loop status_bench stretch_bench box_answerer answer_hook >/dev/null
-cmake --build "$win64" -j "$jobs" --target VornDocumentFetcher stretch_bench >/dev/null
+  bench_floor bare_loop box_answerer answer_hook >/dev/null
+cmake --build "$win64" -j "$jobs" --target VornDocumentFetcher >/dev/null
 
 echo "== 1. Fetch run per item, native" >&2
 # The sizes' repetitions interleaved in one process, so that the machine's load changes fall on
@@ -54,20 +52,16 @@ vorn_wine_prefix "$(cd "$win32" && pwd)/wineprefix"
 # Without a window manager Wine waits 2 s for one at every window's unmapping; unmanaged
 # windows need none, which is what a desktop with a window manager costs.
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
-# The prefix's theme (Wine's "Light", a new prefix's default) draws the bar; set_theme 0 turns it
-# off for the runs that price it, for the processes started afterwards. On unless said otherwise,
-# also after a run that stopped half-way.
-set_theme() {
-  wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive \
-    /d "$1" /f >/dev/null 2>&1 </dev/null
-}
-set_theme 1
+# The prefix's theme (Wine's "Light", a new prefix's default) draws the bar, as the fetcher's
+# users see it; on also in a prefix where an earlier version of this script left it off.
+wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\ThemeManager' /v ThemeActive /d 1 \
+  /f >/dev/null 2>&1 </dev/null
 work="$win32/bench-run"
 app="$work/app"
 rm -rf "$work"
 mkdir -p "$app"
 cp "$win32/app/win32/VornDocumentFetcher.exe" "$win32/localarchive/vorndmsclntlib.dll" \
-  "$win32/bench/bare_loop.exe" "$win32/bench/status_bench.exe" "$app/"
+  "$win32/bench/bare_loop.exe" "$app/"
 python3 - "$work" "$documents" "$items" <<'EOF'
 import os, sys
 work, document_count, item_count = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
@@ -96,7 +90,7 @@ EOF
 # they activate: no poller's delay, no person's, and the box is still built and shown.
 wine "$win32/bench/box_answerer.exe" >"$out/answerer.out" 2>&1 </dev/null &
 answerer=$!
-cleanup() { kill "$answerer" 2>/dev/null || true; set_theme 1; vorn_wine_stop; }
+cleanup() { kill "$answerer" 2>/dev/null || true; vorn_wine_stop; }
 trap cleanup EXIT
 for _ in $(seq 100); do grep -q READY "$out/answerer.out" 2>/dev/null && break; sleep 0.1; done
 grep -q READY "$out/answerer.out" || { cat "$out/answerer.out" >&2; exit 1; }
@@ -120,26 +114,20 @@ pick() {
   command=("${words[@]}")
 }
 
-echo "== Check runs, with the theme and without" >&2
+echo "== Check runs" >&2
+# Each measured command must do its whole job, or its time means nothing.
 temp="$WINEPREFIX/drive_c/users/$(id -un)/Temp"
 files=$((documents * items))
-# The whole runs that the theme's share is taken of: each must do its whole job either way.
-check_whole_runs() {
-  touch "$out/stamp"
-  sleep 1
-  pick fetcher-20x5
-  timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null
-  fetched="$(find "$temp" -name 'VORN_*.tif' -newer "$out/stamp" | wc -l)"
-  [ "$fetched" -eq "$files" ] ||
-    { echo "the fetcher downloaded $fetched files, not $files (theme $1)" >&2; exit 1; }
-  pick floor
-  timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null ||
-    { echo "the floor program failed (theme $1)" >&2; exit 1; }
-}
-set_theme 0
-check_whole_runs off
-set_theme 1
-check_whole_runs on
+touch "$out/stamp"
+sleep 1
+pick fetcher-20x5
+timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null
+fetched="$(find "$temp" -name 'VORN_*.tif' -newer "$out/stamp" | wc -l)"
+[ "$fetched" -eq "$files" ] ||
+  { echo "the fetcher downloaded $fetched files, not $files" >&2; exit 1; }
+pick floor
+timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null ||
+  { echo "the floor program failed" >&2; exit 1; }
 pick bare-loop
 [ "$("${command[@]}" 2>/dev/null | tr -d '\r')" = "$files" ] || { echo "the bare loop failed" >&2; exit 1; }
 pick fetcher-missing
@@ -147,10 +135,9 @@ timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null || true
 pick window-box
 timeout 30 "${command[@]}" >/dev/null 2>&1 </dev/null
 
-echo "== 2, 3. Whole processes under Wine: $rounds rounds of $runs runs, theme on and off" >&2
-# Rounds interleave the commands, and within a round the theme's two states, so that a change
-# in the machine's load falls on all of them. hyperfine -N splits a command's text as a shell
-# would: each word goes to it quoted.
+echo "== 2, 3. Whole processes under Wine: $rounds rounds of $runs runs" >&2
+# Rounds interleave the commands, so that a change in the machine's load falls on all of them.
+# hyperfine -N splits a command's text as a shell would: each word goes to it quoted.
 # hyperfine_args NAME...: the named commands as hyperfine's arguments, into the array args.
 hyperfine_args() {
   args=()
@@ -159,21 +146,10 @@ hyperfine_args() {
     args+=(--command-name "$name" "${command[*]@Q}")
   done
 }
-status=(wine "$app/status_bench.exe" "$status_rounds" localhost 4000 bench x VIEW Q20 BENCH)
+hyperfine_args window window-box floor fetcher-missing fetcher-20x5 bare-loop console-exit
 for r in $(seq "$rounds"); do
-  hyperfine_args window window-box floor fetcher-missing fetcher-20x5 bare-loop console-exit
   hyperfine -N -i -w 2 -r "$runs" --export-json "$out/hyperfine-$r.json" "${args[@]}" >/dev/null 2>&1
-  "${status[@]}" >"$out/status-$r.txt"
-  set_theme 0
-  hyperfine_args floor fetcher-20x5
-  hyperfine -N -i -w 2 -r "$runs" --export-json "$out/hyperfine-notheme-$r.json" "${args[@]}" \
-    >/dev/null 2>&1
-  "${status[@]}" >"$out/status-notheme-$r.txt"
-  set_theme 1
 done
-# The theme's stretch alone, in 32- and 64-bit Wine.
-wine "$win32/bench/stretch_bench.exe" >"$out/stretch-i686.txt"
-wine "$win64/bench/stretch_bench.exe" >"$out/stretch-x86_64.txt"
 
 echo "== 4. Peak memory and sizes" >&2
 for name in window fetcher-missing fetcher-20x5 bare-loop; do

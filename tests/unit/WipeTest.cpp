@@ -5,7 +5,6 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "archive/VornLibrary.h"
 #include "archive/clsVornArchive.h"
 #include "tests/support/FreedBlockScan.h"
+#include "tests/support/InMemorySettings.h"
 
 namespace vorn {
 namespace {
@@ -79,39 +79,6 @@ TEST(Wipe, TheLogOnsAnsiCopyIsWipedBeforeRelease) {
     VornLibraryLoader::Instance().Install(nullptr);
 }
 
-// One settings file and the system's readers' answers for it, each a single fresh block, as
-// the program's own; the password is the value of every key.
-class OneFile final : public settings::SettingsSystem {
-public:
-    explicit OneFile(std::string bytes) : bytes_(std::move(bytes)) {}
-    std::optional<std::string> FileBytes(const std::string& /*sFile*/,
-                                         std::size_t /*limit*/) override {
-        return bytes_;
-    }
-    std::optional<std::string> PathForAnsiReader(const std::string& sFile) override {
-        return sFile;
-    }
-    std::string AnsiProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sAnsiPath*/) override {
-        return std::string(kSecret);
-    }
-    std::string WideProfileValue(const std::string& /*sSection*/, const std::string& /*sKey*/,
-                                 const std::string& /*sFile*/) override {
-        return std::string(kSecret);
-    }
-    [[nodiscard]] bool IsLeadByte(unsigned char /*byte*/) const override { return false; }
-    [[nodiscard]] std::string AnsiToUtf8(std::string_view sAnsi) const override {
-        return std::string(sAnsi);
-    }
-    [[nodiscard]] std::string CutToCodePage(std::string_view sUtf8,
-                                            std::size_t limit) const override {
-        return std::string(sUtf8.substr(0, limit));
-    }
-
-private:
-    std::string bytes_;
-};
-
 std::string Utf16Le(std::string_view ascii) {
     std::string out = "\xFF\xFE";
     for (const char c : ascii) {
@@ -136,7 +103,8 @@ TEST(Wipe, TheSettingsReadersCopiesAreWipedBeforeRelease) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        OneFile system(row.bytes);
+        // Each of the system's readers answers the password, in a fresh block a call.
+        test::InMemorySettings system(row.bytes, std::string(kSecret));
         std::string value;
         ArmFreedBlockScan(kMark);
         {
