@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
+#include "tests/support/Texts.h"
 #include "tests/win/TestFiles.h"
 #include "tools/MessageBoxProbe.h"
 
@@ -72,8 +74,8 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     EXPECT_EQ(test::CaptionOf(box), L"VornArchive");
     EXPECT_EQ(contents.prompt,
               std::wstring(L"Function: GetVornArchiveImage\r\nNumber: ") + c.number +
-                  L"\r\nDescription: The archive client library "
-                  L"vorndmsclntlib.dll failed unexpectedly in vorndmsGetDataFile.");
+                  L"\r\nDescription: " + Widen(test::kLibrary + test::kCrashedIn) +
+                  L"vorndmsGetDataFile.");
     EXPECT_EQ(contents.buttons, std::vector<int>{IDOK});
     EXPECT_TRUE(contents.icon);
     test::Click(GetDlgItem(box, IDOK));
