@@ -519,12 +519,11 @@ public:
             !isReport || (startFailed && !windowFailed && state_ != State::MustFail);
         if (handOff) {
             if (downloaded_.empty()) {
-                expected.push_back({vorn::test::kNothingFound,
-                                    vorn::kMbOk | vorn::kMbIconCritical, "VornArchive"});
+                expected.push_back({vorn::test::kNothingFound, vorn::kMbOk | vorn::kMbIconCritical,
+                                    "VornArchive"});
             } else if (downloaded_.size() >= 2) {
-                expected.push_back(
-                    {std::to_string(downloaded_.size()) + vorn::test::kQuestionTail,
-                     vorn::kMbYesNo, "VornArchive"});
+                expected.push_back({std::to_string(downloaded_.size()) + vorn::test::kQuestionTail,
+                                    vorn::kMbYesNo, "VornArchive"});
             }
             if (downloaded_.size() == 1 || (downloaded_.size() >= 2 && launch_.answer == kYes)) {
                 for (const std::string& path : downloaded_) {

@@ -880,8 +880,7 @@ TEST(FetchRun, DownloadsFollowTheWholeListingAndOnlySuccessesCount) {
                     "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}));
     // While the first file downloads the status still reads "Opening documents...".
     const std::vector<std::string> fromOpen(
-        std::find(h.timeline.events.begin(), h.timeline.events.end(),
-                  std::string("status:") + kOD),
+        std::find(h.timeline.events.begin(), h.timeline.events.end(), std::string("status:") + kOD),
         std::find(h.timeline.events.begin(), h.timeline.events.end(),
                   std::string("status:") + kCD));
     std::vector<std::string> downloadsAndTexts;

@@ -72,10 +72,10 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     }
     ASSERT_NE(box, nullptr) << "no box before the process ended";
     EXPECT_EQ(test::CaptionOf(box), L"VornArchive");
-    EXPECT_EQ(contents.prompt,
-              std::wstring(L"Function: GetVornArchiveImage\r\nNumber: ") + c.number +
-                  L"\r\nDescription: " + Widen(test::kLibrary + test::kCrashedIn) +
-                  L"vorndmsGetDataFile.");
+    EXPECT_EQ(contents.prompt, std::wstring(L"Function: GetVornArchiveImage\r\nNumber: ") +
+                                   c.number + L"\r\nDescription: " +
+                                   Widen(test::kLibrary + test::kCrashedIn) +
+                                   L"vorndmsGetDataFile.");
     EXPECT_EQ(contents.buttons, std::vector<int>{IDOK});
     EXPECT_TRUE(contents.icon);
     test::Click(GetDlgItem(box, IDOK));

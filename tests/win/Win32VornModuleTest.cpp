@@ -100,9 +100,9 @@ TEST_F(Win32VornModuleLoading, LibraryOfTheOtherArchitectureIsNamedAndExplained)
     const std::string& mustMatch = test::kArchitecture32;
 #endif
     EXPECT_EQ(Archive().OpenArchive("ARC", 9), -1);
-    EXPECT_EQ(Archive().GetLastErrorMessage(),
-              test::kNotLoaded + " " + system.substr(0, insert) + kLibraryFileName +
-                  system.substr(insert + 2) + mustMatch);
+    EXPECT_EQ(Archive().GetLastErrorMessage(), test::kNotLoaded + " " + system.substr(0, insert) +
+                                                   kLibraryFileName + system.substr(insert + 2) +
+                                                   mustMatch);
 }
 
 TEST_F(Win32VornModuleLoading, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {
