@@ -14,8 +14,8 @@
 #include "core/ProductNames.h"
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
-#include "tools/WindowSearch.h"
 #include "localarchive/LocalArchive.h"
+#include "tools/WindowSearch.h"
 
 namespace {
 
