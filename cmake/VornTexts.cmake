@@ -51,24 +51,51 @@ function(vorn_write_texts_header file)
 endfunction()
 
 # Writes the header FILE from tests/support/Texts.h.in: the tests' copy as vorn::test::k<name>,
-# and kAllMissing, the missing list with nothing given (each line followed by CR LF).
+# each missing line as kMissing<name> (with its CR LF), and kAllMissing, all of them in order.
 function(vorn_write_test_texts_header file)
   set(source tests/support/texts.json)
   vorn_text_constants(VORN_TEST_TEXTS ${source} "const std::string" status notices failures)
-  vorn_test_missing_lines(all "\r\n")
+  vorn_test_missing_lines(names lines "\r\n")
+  set(all "")
+  foreach(name line IN ZIP_LISTS names lines)
+    vorn_c_text(literal "${line}")
+    string(APPEND VORN_TEST_TEXTS "inline const std::string kMissing${name} = ${literal};\n")
+    string(APPEND all "${line}")
+  endforeach()
   vorn_c_text(VORN_TEST_ALL_MISSING "${all}")
   configure_file(${PROJECT_SOURCE_DIR}/tests/support/Texts.h.in ${file} @ONLY)
 endfunction()
 
-# Sets <out> to the tests' missing list with nothing given: each line followed by SEPARATOR.
-function(vorn_test_missing_lines out separator)
+# Sets <names> to the names of the tests' missing lines and <lines> to the lines, each followed
+# by SEPARATOR, in the list's order (the lines may not hold ";").
+function(vorn_test_missing_lines names lines separator)
   set(file tests/support/texts.json)
   vorn_read_json_list(json ${file} missing)
-  set(all "")
+  set(all_names "")
+  set(all_lines "")
   math(EXPR last "${json_LENGTH} - 1")
   foreach(i RANGE ${last})
-    string(JSON line GET "${json}" missing ${i})
-    string(APPEND all "${line}${separator}")
+    string(JSON name MEMBER "${json}" missing ${i} 0)
+    string(JSON line GET "${json}" missing ${i} ${name})
+    if(NOT name MATCHES "^[A-Z][A-Za-z0-9]*$" OR line MATCHES ";")
+      message(FATAL_ERROR "${file}: missing[${i}] is not a line without \";\" under a name")
+    endif()
+    list(APPEND all_names ${name})
+    list(APPEND all_lines "${line}${separator}")
+  endforeach()
+  set(${names} "${all_names}" PARENT_SCOPE)
+  set(${lines} "${all_lines}" PARENT_SCOPE)
+endfunction()
+
+# Sets <out> to the tests' missing lines of the values NAMES, in the list's order, each followed
+# by SEPARATOR; with no NAMES, all of them.
+function(vorn_test_missing_list out separator)
+  vorn_test_missing_lines(names lines "${separator}")
+  set(all "")
+  foreach(name line IN ZIP_LISTS names lines)
+    if(ARGC EQUAL 2 OR name IN_LIST ARGN)
+      string(APPEND all "${line}")
+    endif()
   endforeach()
   set(${out} "${all}" PARENT_SCOPE)
 endfunction()

@@ -94,7 +94,8 @@ import json, sys
 texts = json.load(open(sys.argv[1], encoding="utf-8"))
 sys.stdout.reconfigure(encoding="utf-8")
 if sys.argv[2] == "missing":
-    print("".join(line + "\\r\\n" for line in texts["missing"]), end="")
+    print("".join(line + "\\r\\n" for entry in texts["missing"] for line in entry.values()),
+          end="")
 else:
     print(texts[sys.argv[2]][sys.argv[3]], end="")
 PYTHON

@@ -18,7 +18,8 @@ set(VORN_RUN_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/run_program.sh $<TARGET_FILE
                      $<TARGET_FILE:marker_vornlib> $<TARGET_FILE:VornDocumentFetcher>)
 # The whole missing list from the tests' copy of the texts, each line followed by the escapes
 # \r\n, the form msgbox_answer reports the prompt in.
-vorn_test_missing_lines(VORN_ALL_MISSING "\\r\\n")
+vorn_test_missing_list(VORN_ALL_MISSING "\\r\\n")
+vorn_test_missing_list(VORN_SOME_MISSING "\\r\\n" Port Password Module Program)
 
 # Every whole-program test answers boxes by their title, so no two may show one at a time.
 add_test(NAME program_missing_settings_all
@@ -27,7 +28,7 @@ add_test(NAME program_missing_settings_all
 add_test(NAME program_missing_settings_some
          COMMAND ${VORN_RUN_PROGRAM} ${CMAKE_CURRENT_BINARY_DIR}/run/missing_some 96
                  "/hst srv1 /USR anne/QRY  a b /DOC 12"
-                 "Port Number not found \\r\\nPassword not found \\r\\nModule not found \\r\\nProgram path not found \\r\\n")
+                 "${VORN_SOME_MISSING}")
 set_tests_properties(program_missing_settings_all program_missing_settings_some win_tests
                      PROPERTIES RESOURCE_LOCK vorn_message_boxes)
 
