@@ -108,6 +108,8 @@ all_missing="$(text missing)"
 nothing_found="$(text notices NothingFound)"
 not_loaded="$(text failures NotLoaded)"
 port_not_number="$(text failures PortNotNumber)"
+library="$(text failures Library)"
+crashed_in="$(text failures CrashedIn)"
 
 # shot NAME: the desktop, trimmed to the windows on it.
 shot() {
@@ -168,5 +170,6 @@ finish
 
 faults="vorndmsOpenDoc.Crash=1"
 run box-crash /USR demo /PWD demo /ARC FACT /QRY 4711
-picture box-crash 'Function: GetVornArchiveImage\r\nNumber: -1073741819\r\nDescription: The archive client library vorndmsclntlib.dll failed unexpectedly in vorndmsOpenDoc.' OK
+picture box-crash "Function: GetVornArchiveImage\\r\\nNumber: -1073741819\\r\\nDescription: \
+$library${crashed_in}vorndmsOpenDoc." OK
 finish
