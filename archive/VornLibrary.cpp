@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/Cp1252.h"
+#include "core/VornTexts.h"
 
 namespace vorn {
 
@@ -34,9 +35,9 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
     }
     VornAnyFn found = module_->Find(kVornFnNames.at(index));
     if (found == nullptr) {
-        std::string text(kLibraryFailurePrefix);
+        std::string text(texts::kLibraryFailurePrefix);
         text += kLibraryFileName;
-        text += " has no function ";
+        text += texts::kNoFunctionTail;
         text += kVornFnNames.at(index);
         text += '.';
         SetLocalFailure(std::move(text));
@@ -47,9 +48,9 @@ VornAnyFn VornLibraryLoader::Resolve(VornFn fn) {
 }
 
 std::string LibraryNotLoadedText(const VornLoadFailure& why) {
-    std::string text(kLibraryFailurePrefix);
+    std::string text(texts::kLibraryFailurePrefix);
     text += kLibraryFileName;
-    text += " could not be loaded.";
+    text += texts::kNotLoadedTail;
     if (!why.text.empty()) {
         // Windows formats its text without inserts, so "%1" stands where the file's name
         // belongs. Only this box fills it, and only with the name the program looked for.
@@ -64,9 +65,7 @@ std::string LibraryNotLoadedText(const VornLoadFailure& why) {
         text += reason;
     }
     if (why.code == kErrorBadExeFormat || why.code == kErrorExeMachineTypeMismatch) {
-        text += sizeof(void*) == 4
-                    ? " The library must match this program's architecture (32-bit)."
-                    : " The library must match this program's architecture (64-bit).";
+        text += sizeof(void*) == 4 ? texts::kArchitecture32 : texts::kArchitecture64;
     }
     return text;
 }

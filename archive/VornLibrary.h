@@ -149,9 +149,6 @@ private:
     std::atomic<const char*> callInProgress_{nullptr};
 };
 
-// How every description of a library failure begins: the prefix before the file name.
-inline constexpr std::string_view kLibraryFailurePrefix = "The archive client library ";
-
 // The description of a library that did not load: the system's text with the library's file
 // name for %1, and for a library of the other architecture what it must be instead.
 std::string LibraryNotLoadedText(const VornLoadFailure& why);

@@ -11,6 +11,7 @@
 
 #include "archive/VornLibrary.h"
 #include "core/Text.h"
+#include "core/VornTexts.h"
 #include "core/Wipe.h"
 
 namespace vorn {
@@ -73,9 +74,9 @@ void RecordCurrentFailure() noexcept {
         try {
             throw;
         } catch (const std::bad_alloc&) {
-            Library().SetLocalFailure("Not enough memory to call the archive client library.");
+            Library().SetLocalFailure(texts::kNoMemoryForCall);
         } catch (...) {
-            Library().SetLocalFailure("The archive client library call failed unexpectedly.");
+            Library().SetLocalFailure(texts::kCallFailed);
         }
     } catch (...) {
         // Not even the description could be kept; the caller's result still says it failed.
@@ -155,7 +156,7 @@ std::optional<std::int32_t> ParsePort(std::string_view text) {
 std::int32_t clsVornArchive::Connect(const std::string& sHost, const std::string& sPort) {
     const std::optional<std::int32_t> port = ParsePort(sPort);
     if (!port) {
-        Library().SetLocalFailure("The port number is not a valid number.");
+        Library().SetLocalFailure(texts::kPortNotNumber);
         return kLocalFailure;
     }
     const std::int32_t result = CallLibrary<VornFn::SetConnectInfo>([&](auto fn) {

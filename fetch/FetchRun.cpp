@@ -15,6 +15,7 @@
 #include "archive/LibraryPath.h"
 #include "archive/clsVornArchive.h"
 #include "core/ErrorReport.h"
+#include "core/VornTexts.h"
 #include "fetch/ItemRules.h"
 #include "fetch/SearchStatement.h"
 #include "fetch/ViewerHandOff.h"
@@ -95,7 +96,7 @@ public:
         window_.SetProgressMin(1.0F);
         window_.SetProgressMax(7.0F);
         window_.SetProgressValue(1.0F);
-        Show("Opening connection...");
+        Show(texts::kOpeningConnection);
         if (stopped_) {
             return;  // nothing opened yet
         }
@@ -140,17 +141,17 @@ private:
 
     void RunConnected(clsVornArchive& archive) {
         window_.AdvanceProgress();
-        Show("Verifying username and password...");
+        Show(texts::kVerifyingUser);
         if (!stopped_ &&
             archive.Login(settings_.sUserName, settings_.sPassword, settings_.sModule) >= 0) {
             window_.AdvanceProgress();
-            Show("Opening archive...");
+            Show(texts::kOpeningArchive);
             if (!stopped_) {
                 OpenAndRunArchive(archive);
             }
         }
         window_.AdvanceProgress();
-        Show("Closing connection...");
+        Show(texts::kClosingConnection);
         archive.Disconnect();
     }
 
@@ -173,7 +174,7 @@ private:
             FetchDocument(archive, lArchive, documentIds_.at(i));
         }
         window_.AdvanceProgress();
-        Show("Closing archive...");
+        Show(texts::kClosingArchive);
         archive.CloseArchive(lArchive);
     }
 
@@ -183,7 +184,7 @@ private:
             return;
         }
         window_.AdvanceProgress();
-        Show("Querying documents...");
+        Show(texts::kQueryingDocuments);
         // No usable statement is the same as a search that found nothing.
         if (stopped_ || search_.empty()) {
             return;
@@ -205,7 +206,7 @@ private:
 
     void FetchDocument(clsVornArchive& archive, std::int32_t lArchive,
                        const std::string& sDocumentId) {
-        Show("Opening documents...");
+        Show(texts::kOpeningDocuments);
         if (stopped_) {
             return;  // not opened: nothing to close
         }
@@ -221,7 +222,7 @@ private:
         } else {
             ShowLastError(archive);
         }
-        Show("Closing documents...");
+        Show(texts::kClosingDocuments);
         archive.CloseDocument(lArchive, lDocument);
     }
 
@@ -284,7 +285,7 @@ private:
             const std::string temp = desktop_.Environment("TEMP").value_or(std::string{});
             downloadFolder_ = temp.empty() ? std::optional(temp) : desktop_.FolderForLibrary(temp);
             if (!downloadFolder_) {
-                ShowBox(kTempFolderUnfit);
+                ShowBox(texts::kTempFolderUnfit);
             }
         }
         return downloadFolder_;
@@ -301,7 +302,7 @@ private:
             // A path no ANSI call can create is never handed over, on the server's word: it
             // counts as a failed download.
             if (FitsLibraryPath(path) && archive.GetDataFile(lDocument, entry.DataId, path) > 0) {
-                Show("Downloading files...");
+                Show(texts::kDownloadingFiles);
                 AppendWithinWalk(downloadedFiles_, std::move(path));
             }
         }

@@ -8,12 +8,6 @@
 
 namespace vorn {
 
-// Shown once, and no download tried, when the temporary folder has no name the library can
-// be given.
-inline constexpr const char* kTempFolderUnfit =
-    "The name of the temporary folder cannot be passed to the archive client library, so no "
-    "document can be downloaded.";
-
 // The procedure's name, as its error reports give it.
 inline constexpr const char* kFetchProcedureName = "GetVornArchiveImage";
 

@@ -2,6 +2,7 @@
 #include "fetch/LibraryCrashReport.h"
 
 #include "archive/VornLibrary.h"
+#include "core/VornTexts.h"
 #include "fetch/FetchRun.h"
 
 namespace vorn {
@@ -9,8 +10,8 @@ namespace vorn {
 void WriteLibraryCrashReport(FixedTextWriter& out, std::uint32_t code,
                              const char* sFunction) noexcept {
     WriteErrorReport(out, kFetchProcedureName, static_cast<std::int32_t>(code),
-                     {kLibraryFailurePrefix, kLibraryFileName, " failed unexpectedly in ",
-                      sFunction != nullptr ? sFunction : "an unknown function", "."});
+                     {texts::kLibraryFailurePrefix, kLibraryFileName, texts::kCrashedTail,
+                      sFunction != nullptr ? sFunction : texts::kUnknownFunction, "."});
 }
 
 }  // namespace vorn

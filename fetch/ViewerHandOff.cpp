@@ -3,6 +3,8 @@
 
 #include <cstddef>
 
+#include "core/VornTexts.h"
+
 namespace vorn {
 
 std::string ViewerCommandLine(const std::string& sProgram, const std::string& sFile) {
@@ -14,8 +16,7 @@ void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std:
                      Desktop& desktop, const StatusWindow& window) {
     const std::size_t n = downloadedFiles.size();
     if (n >= 2) {
-        const std::string question =
-            std::to_string(n) + " fichiers ont été retrouvés! Voulez-vous tous les afficher?";
+        const std::string question = std::to_string(n) + texts::kQuestionTail;
         // Windows keeps a Yes/No box up through a close, so a Yes may still come after one
         // (Wine ends the box instead); either way the caller asked to stop.
         const int answer = desktop.ShowMessage(question, kMbYesNo, kMessageTitle);
@@ -27,7 +28,7 @@ void HandOffToViewer(const std::vector<std::string>& downloadedFiles, const std:
     } else if (n == 1) {
         desktop.StartProgram(ViewerCommandLine(sProgram, downloadedFiles.front()));
     } else {
-        ShowCritical(desktop, "Aucun document n'a été retrouvé!");
+        ShowCritical(desktop, texts::kNothingFound);
     }
 }
 

@@ -86,6 +86,31 @@ picture() {
     fail "$1: the box could not be answered with $3"
 }
 
+# text GROUP NAME: a text of the tests' copy of the program's texts; text missing: the missing
+# list with nothing given, its line breaks as the escapes \r\n that msgbox_answer reports.
+text() {
+  python3 - tests/support/texts.json "$@" <<'PYTHON'
+import json, sys
+texts = json.load(open(sys.argv[1], encoding="utf-8"))
+sys.stdout.reconfigure(encoding="utf-8")
+if sys.argv[2] == "missing":
+    print("".join(line + "\\r\\n" for entry in texts["missing"] for line in entry.values()),
+          end="")
+else:
+    print(texts[sys.argv[2]][sys.argv[3]], end="")
+PYTHON
+}
+# Read before the first run, so that a text not found stops the script (set -e) instead of
+# being looked for as an empty prefix, which every prompt has.
+opening_documents="$(text status OD)"
+question="2$(text notices QuestionTail)"
+all_missing="$(text missing)"
+nothing_found="$(text notices NothingFound)"
+not_loaded="$(text failures NotLoaded)"
+port_not_number="$(text failures PortNotNumber)"
+library="$(text failures Library)"
+crashed_in="$(text failures CrashedIn)"
+
 # shot NAME: the desktop, trimmed to the windows on it.
 shot() {
   sleep 0.5
@@ -109,17 +134,13 @@ finish() {
 run status /USR demo /PWD demo /ARC FACT /QRY 4711
 held="$(python3 demo/demo-tools.py hold "$folder/calls.log" "$fetcher" vorndmsOpenDoc 60)" ||
   fail "status: the program opened no document"
-[[ "$held" == *"| Opening documents... | 5" ]] || fail "status: held at $held"
+[[ "$held" == *"| $opening_documents | 5" ]] || fail "status: held at $held"
 shot status
 kill -CONT "$fetcher"
-picture box-question '2 fichiers ont été retrouvés! Voulez-vous tous les afficher?' NO
+picture box-question "$question" NO
 finish
 
-# Without its settings file and switches, every value is missing: the whole list, as the tests'
-# support writes it (its \r\n escapes are msgbox_answer's).
-all_missing="$(sed -n '/kAllMissing =/,/;/p' tests/support/ProgramBoxes.h | grep -o '"[^"]*"' |
-  tr -d '"\n')"
-[ -n "$all_missing" ] || fail "no kAllMissing in tests/support/ProgramBoxes.h"
+# Without its settings file and switches, every value is missing: the whole list.
 without=VornDocumentFetcher.ini
 run box-missing
 picture box-missing "$all_missing" OK
@@ -131,16 +152,16 @@ finish
 
 # The usual "nothing": a search that matched no document, the run through to its last step.
 run box-nothing /USR demo /PWD demo /ARC FACT /QRY 9999
-picture box-nothing "Aucun document n'a été retrouvé!" OK
+picture box-nothing "$nothing_found" OK
 finish
 
 without=vorndmsclntlib.dll
 run box-not-loaded /USR demo /PWD demo /ARC FACT /QRY 4711
-picture box-not-loaded 'The archive client library vorndmsclntlib.dll could not be loaded.' OK
+picture box-not-loaded "$not_loaded" OK
 finish
 
 run box-port /USR demo /PWD demo /ARC FACT /QRY 4711 /PRT 40x0
-picture box-port 'The port number is not a valid number.' OK
+picture box-port "$port_not_number" OK
 finish
 
 run box-report /USR demo /PWD demo /ARC FACT /QRY "1001=4713,25=l'hiver" /PRG 'C:\Viewer\gone.exe'
@@ -149,5 +170,6 @@ finish
 
 faults="vorndmsOpenDoc.Crash=1"
 run box-crash /USR demo /PWD demo /ARC FACT /QRY 4711
-picture box-crash 'Function: GetVornArchiveImage\r\nNumber: -1073741819\r\nDescription: The archive client library vorndmsclntlib.dll failed unexpectedly in vorndmsOpenDoc.' OK
+picture box-crash "Function: GetVornArchiveImage\\r\\nNumber: -1073741819\\r\\nDescription: \
+$library${crashed_in}vorndmsOpenDoc." OK
 finish

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The configure-time checks of the lists kept as data (cmake/VornLists.cmake, VornSettings.cmake,
-VornFunctions.cmake, VornItemRules.cmake), run with cmake -P through
+VornFunctions.cmake, VornItemRules.cmake, VornTexts.cmake), run with cmake -P through
 cmake/scripts/read_lists.cmake over small data files with one fault planted in each case: an
 entry the build could not use would drop out of the installer or the export checks, or be read
 as something else, unseen. Also the headers made of the lists."""
@@ -16,7 +16,10 @@ READ_LISTS = ROOT / "cmake" / "scripts" / "read_lists.cmake"
 SETTINGS = "core/settings.json"
 FUNCTIONS = "archive/functions.json"
 ITEM_RULES = "fetch/item-rules.json"
-TEMPLATES = ["core/VornSettings.h.in", "archive/VornFunctions.h.in", "fetch/ItemRulesLists.h.in"]
+TEXTS = "core/texts.json"
+TEST_TEXTS = "tests/support/texts.json"
+TEMPLATES = ["core/VornSettings.h.in", "archive/VornFunctions.h.in", "fetch/ItemRulesLists.h.in",
+             "core/VornTexts.h.in", "tests/support/Texts.h.in"]
 
 FILES = {
     SETTINGS: """{"comment": "The settings.", "settings": [
@@ -38,6 +41,17 @@ FILES = {
  "kept": "-_",
  "types": [{"why": "run", "types": ["exe", "bat"]}, {"why": "mount", "types": ["iso"]}]}
 """,
+    TEXTS: """{"comment": "The texts.",
+  "status": {"OpeningConnection": "Opening connection..."},
+  "notices": {"NothingFound": "Aucun document n'a été retrouvé!"},
+  "failures": {"PortNotNumber": "The port number is not a valid number."}}
+""",
+    TEST_TEXTS: r"""{"comment": "The tests' copy.",
+  "status": {"OC": "Opening connection..."},
+  "notices": {"NothingFound": "Aucun document n'a \u00e9t\u00e9 retrouv\u00e9!"},
+  "failures": {"Library": "The archive client library x.dll"},
+  "missing": [{"Host": "Hostname not found "}, {"Query": "Query not found "}]}
+""",
     **{name: (ROOT / name).read_text(encoding="utf-8") for name in TEMPLATES},
 }
 
@@ -54,9 +68,15 @@ def item_rules(old: str, new: str) -> list[Edit]:
     return [Edit(ITEM_RULES, old, new)]
 
 
+def texts(old: str, new: str, file: str = TEXTS) -> list[Edit]:
+    return [Edit(file, old, new)]
+
+
 S = SETTINGS + ": "
 F = FUNCTIONS + ": "
 I = ITEM_RULES + ": "
+T = TEXTS + ": "
+TT = TEST_TEXTS + ": "
 CASES = [
     Case("a misspelt member", settings('"property": "PASSWORD"', '"proprety": "PASSWORD"'),
          [S + "settings[1]: proprety is none of field, switch, key, property, missing, secret, "
@@ -102,6 +122,26 @@ CASES = [
     Case("a type twice", item_rules('"iso"', '"exe"'), [I + "type exe twice"]),
     Case("a group without its words", item_rules('"why": "mount", ', ""),
          [I + "types[1] has no why"]),
+    # A text's name becomes a C++ name; a number would be written as its JSON.
+    Case("a text named with a blank", texts('"OpeningConnection"', '"Opening connection"'),
+         [T + "status.Opening connection is not a text under a name of letters"]),
+    Case("a text that is a number", texts('"The port number is not a valid number."', "42"),
+         [T + "failures.PortNotNumber is not a text under a name of letters"]),
+    Case("a group without texts", texts('{"NothingFound": "Aucun document n\'a été retrouvé!"}',
+                                        "{}"),
+         [T + "notices is empty"]),
+    Case("a group misspelt", texts('"failures"', '"failure"'),
+         [T + "failures is not an object of texts"]),
+    Case("the tests' copy without its failures", texts('"failures"', '"failure"', TEST_TEXTS),
+         [TT + "failures is not an object of texts"]),
+    # The lines pass through CMake lists, which a ";" would split.
+    Case("a missing line with a semicolon",
+         texts('"Query not found "', '"Query; not found "', TEST_TEXTS),
+         [TT + 'missing[1] is not a line without ";" under a name']),
+    Case("no missing lines",
+         texts('[{"Host": "Hostname not found "}, {"Query": "Query not found "}]', "[]",
+               TEST_TEXTS),
+         [TT + "missing is empty"]),
 ]
 
 # The functions left out of a DLL are named by their exports.
@@ -150,7 +190,8 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
             subprocess.run([CMAKE, f"-DROOT={root}", f"-DOUT={root}/out", "-P",
                             str(READ_LISTS)], check=True, capture_output=True)
             made = {name: (root / "out" / name).read_text(encoding="utf-8")
-                    for name in ("VornSettings.h", "VornFunctions.h", "ItemRulesLists.h")}
+                    for name in ("VornSettings.h", "VornFunctions.h", "ItemRulesLists.h",
+                                 "VornTexts.h", "Texts.h")}
         self.assertIn(" \\\n".join([
             "#define VORN_SETTINGS(X)",
             '    X(sHost, "HST ", "Host", "HOST", "Hostname not found ", false)',
@@ -168,6 +209,31 @@ class ListChecksTest(CheckerTable, unittest.TestCase):
         # Every group's characters in one raw literal, a quote and a backslash among them.
         self.assertIn('kRefusedAscii = R"vorn(\\/:"&;)vorn";', made["ItemRulesLists.h"])
         self.assertIn('({\n    "exe", "bat",\n    "iso",\n});', made["ItemRulesLists.h"])
+        # The texts byte for byte, the \u escapes of the tests' copy as UTF-8 like the letters.
+        self.assertIn('inline constexpr const char* kOpeningConnection = "Opening connection...";\n'
+                      'inline constexpr const char* kNothingFound = '
+                      '"Aucun document n\'a été retrouvé!";\n', made["VornTexts.h"])
+        self.assertIn('inline const std::string kNothingFound = '
+                      '"Aucun document n\'a été retrouvé!";\n'
+                      'inline const std::string kLibrary = "The archive client library x.dll";\n'
+                      'inline const std::string kMissingHost = "Hostname not found \\r\\n";\n'
+                      'inline const std::string kMissingQuery = "Query not found \\r\\n";\n',
+                      made["Texts.h"])
+        self.assertIn('kAllMissing = "Hostname not found \\r\\nQuery not found \\r\\n";',
+                      made["Texts.h"])
+
+    def test_a_text_reaches_its_header_exactly(self):
+        # Quotes, a backslash, line breaks and a semicolon, as a C string literal.
+        files = dict(FILES)
+        files[TEXTS] = files[TEXTS].replace('"Opening connection..."',
+                                            r'"Say \"x\"; C:\\t\r\n"')
+        with tempfile.TemporaryDirectory(prefix="vorn_checks_") as folder:
+            root = Path(folder)
+            write_tree(root, files, git=False)
+            subprocess.run([CMAKE, f"-DROOT={root}", "-P", str(READ_LISTS)],
+                           check=True, capture_output=True)
+            made = (root / "out" / "VornTexts.h").read_text(encoding="utf-8")
+        self.assertIn(r'kOpeningConnection = "Say \"x\"; C:\\t\r\n";', made)
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 from __future__ import annotations
 
 import dataclasses
+import json
 import re
 from pathlib import Path
 from typing import Optional, Union
@@ -10,24 +11,21 @@ PASSWORD = "Pw-S3ntinel-ä7"
 # The password's distinctive part: a leak of any form of it shows this much.
 PASSWORD_MARK = "s3ntinel"
 
-AUCUN = "Aucun document n'a été retrouvé!"
-QUESTION2 = "2 fichiers ont été retrouvés! Voulez-vous tous les afficher?"
-LIB = "The archive client library vorndmsclntlib.dll"
-NOT_LOADED = re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")
+# The tests' copy of the program's fixed texts, shared with the C++ tests and the pictures.
+TEXTS = json.loads((Path(__file__).resolve().parents[1] / "support" / "texts.json")
+                   .read_text(encoding="utf-8"))
+FAILURES = TEXTS["failures"]
+AUCUN = TEXTS["notices"]["NothingFound"]
+QUESTION_TAIL = TEXTS["notices"]["QuestionTail"]
+QUESTION2 = "2" + QUESTION_TAIL
+LIB = FAILURES["Library"]
+# The system's own reason follows.
+NOT_LOADED = re.compile(re.escape(FAILURES["NotLoaded"]) + r" \S.*")
 # The fetch run's error report: its number and description are the program's own choice.
 REPORT = re.compile(r"Function: GetVornArchiveImage\r\nNumber: -?\d+\r\nDescription: \S.*")
 
-STATUS = {
-    "OC": "Opening connection...",
-    "VU": "Verifying username and password...",
-    "OA": "Opening archive...",
-    "QD": "Querying documents...",
-    "OD": "Opening documents...",
-    "DF": "Downloading files...",
-    "CD": "Closing documents...",
-    "CA": "Closing archive...",
-    "CC": "Closing connection...",
-}
+# The status texts by the names the traces give them.
+STATUS = TEXTS["status"]
 
 STATEMENT = ("select top 20 do.docid,nid,version,revision,creation_date,flags from VORNDOCS_FACT"
              " do where   {}  order by nid desc, version desc, revision desc")
@@ -388,11 +386,9 @@ OpenDoc OD 5
 ListDocData OD 5
 GetNextLine2 OD 5
 """),
-    Case("library missing", ARGS + "A12", [
-        err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
-        library="none", trace=""),
+    Case("library missing", ARGS + "A12", [err(NOT_LOADED), NOTHING], library="none", trace=""),
     Case("export missing", ARGS + "A12", [
-        err(LIB + " has no function vorndmsOpenArchiv."), NOTHING],
+        err(LIB + FAILURES["NoFunction"] + "vorndmsOpenArchiv."), NOTHING],
         library="vorndmsOpenArchiv", trace="""
 SetConnectInfo OC 1
 Start OC 1
@@ -458,7 +454,7 @@ CloseDoc CD 5
          batch_lines=[r"[{temp}\VORN_k'#@$+~[]{{}}.tif] []"]),
     # Only the images of document 108 are downloaded, counted and handed on.
     Case("types that act when opened and hidden characters", ARGS + "TYPES",
-         [Box("3" + QUESTION2[1:], question=True)], trace=SEARCH_ONE + f"""
+         [Box("3" + QUESTION_TAIL, question=True)], trace=SEARCH_ONE + f"""
 OpenDoc OD 5
 ListDocData OD 5
 GetNextLine2*{len(TYPES_SKIPPED) + 6} OD 5

@@ -3,10 +3,9 @@ from __future__ import annotations
 
 import dataclasses
 import json
-import re
 from pathlib import Path
 
-from cases import ARGS, ASK2, F11, F21, LIB, NOTHING, Box, Case, err
+from cases import ARGS, ASK2, F11, F21, FAILURES, LIB, NOT_LOADED, NOTHING, Box, Case, err
 
 MESSAGE = "<the fault's message>"  # stands for the planned failure's own message
 CRASHED = "<the crash report>"  # stands for the report naming the crashing function
@@ -25,7 +24,7 @@ class Outcome:
 def crash_report(fn: str) -> str:
     """The fetch procedure's report of an access violation inside export fn."""
     return (f"Function: GetVornArchiveImage\r\nNumber: {ACCESS_VIOLATION - 2**32}\r\n"
-            f"Description: {LIB} failed unexpectedly in {fn}.")
+            f"Description: {LIB}{FAILURES['CrashedIn']}{fn}.")
 
 
 def crashed(*files: tuple[str, bytes]) -> Outcome:
@@ -175,7 +174,7 @@ def sweep_cases() -> list[Case]:
 
             def resolve(box: Box, fn: str = fn) -> Box:
                 text = {MESSAGE: f"Planned failure of {fn}.",
-                        NO_FUNCTION: f"{LIB} has no function {fn}.",
+                        NO_FUNCTION: f"{LIB}{FAILURES['NoFunction']}{fn}.",
                         CRASHED: crash_report(fn)}.get(box.prompt, box.prompt)
                 return dataclasses.replace(box, prompt=text)
 
@@ -185,7 +184,6 @@ def sweep_cases() -> list[Case]:
                               library=fn if planned is None else "local", library_ini=faults,
                               fault=(fn, way), exit_code=outcome.exit_code,
                               crashed_in=fn if way == "crash" else ""))
-    cases.append(Case("library missing", ARGS + "A12", [
-        err(re.compile(re.escape(LIB) + r" could not be loaded\. \S.*")), NOTHING],
-        library="none", fault=("vorndmsclntlib.dll", "missing")))
+    cases.append(Case("library missing", ARGS + "A12", [err(NOT_LOADED), NOTHING],
+                      library="none", fault=("vorndmsclntlib.dll", "missing")))
     return cases

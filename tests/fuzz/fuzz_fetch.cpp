@@ -44,6 +44,7 @@
 #include "tests/fuzz/FuzzSupport.h"
 #include "tests/support/FakeExportTable.h"
 #include "tests/support/FakePlatform.h"
+#include "tests/support/Texts.h"
 
 namespace {
 
@@ -518,12 +519,10 @@ public:
             !isReport || (startFailed && !windowFailed && state_ != State::MustFail);
         if (handOff) {
             if (downloaded_.empty()) {
-                expected.push_back({"Aucun document n'a \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9!",
-                                    vorn::kMbOk | vorn::kMbIconCritical, "VornArchive"});
+                expected.push_back({vorn::test::kNothingFound, vorn::kMbOk | vorn::kMbIconCritical,
+                                    "VornArchive"});
             } else if (downloaded_.size() >= 2) {
-                expected.push_back({std::to_string(downloaded_.size()) +
-                                        " fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! "
-                                        "Voulez-vous tous les afficher?",
+                expected.push_back({std::to_string(downloaded_.size()) + vorn::test::kQuestionTail,
                                     vorn::kMbYesNo, "VornArchive"});
             }
             if (downloaded_.size() == 1 || (downloaded_.size() >= 2 && launch_.answer == kYes)) {

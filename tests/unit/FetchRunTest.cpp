@@ -26,16 +26,6 @@
 namespace vorn::test {
 namespace {
 
-constexpr const char* kOC = "Opening connection...";
-constexpr const char* kVUP = "Verifying username and password...";
-constexpr const char* kOA = "Opening archive...";
-constexpr const char* kQD = "Querying documents...";
-constexpr const char* kODs = "Opening documents...";
-constexpr const char* kDF = "Downloading files...";
-constexpr const char* kCDs = "Closing documents...";
-constexpr const char* kCA = "Closing archive...";
-constexpr const char* kCC = "Closing connection...";
-
 // Not plain ASCII, so the way back from the library's code page is covered too.
 const std::string kLibraryMessage = "Acc\xC3\xA8s refus\xC3\xA9 (17)";
 const std::string kPassword = "Pw#Sentinel-93";
@@ -126,19 +116,19 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
          {Critical(""), Critical(kNothingFound)}},
         {"log-on refused",
          [](Harness& h) { h.lib.script.results[VornFn::Login2] = {-1}; },
-         {kOC, kVUP, kCC},
+         {kOC, kVU, kCC},
          3,
          {"SetConnectInfo", "Start", "Login2", "Stop"},
          {Critical(kNothingFound)}},
         {"archive does not open",
          [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; },
-         {kOC, kVUP, kOA, kCC},
+         {kOC, kVU, kOA, kCC},
          4,
          Join(kUpToArchive, {"GetLastErrorMsg", "Stop"}),
          {Critical(kLibraryMessage), Critical(kNothingFound)}},
         {"document id, nothing listed",
          [](Harness& h) { h.settings.sDocumentId = "D1"; },
-         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kOD, kCD, kCA, kCC},
          6,
          Join(kUpToArchive,
               {"OpenDoc", "ListDocData", "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
@@ -148,7 +138,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
              h.settings.sDocumentId = "D1";
              h.lib.script.documents["D1"].handle = -1;
          },
-         {kOC, kVUP, kOA, kODs, kCA, kCC},
+         {kOC, kVU, kOA, kOD, kCA, kCC},
          6,
          Join(kUpToArchive, {"OpenDoc", "CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
@@ -157,7 +147,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
              h.settings.sDocumentId = "D1";
              h.lib.script.documents["D1"].listResult = -4;
          },
-         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kOD, kCD, kCA, kCC},
          6,
          Join(kUpToArchive,
               {"OpenDoc", "ListDocData", "GetLastErrorMsg", "CloseDoc", "CloseArchiv", "Stop"}),
@@ -167,7 +157,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
              h.settings.sDocumentId = "D1";
              h.lib.script.documents["D1"].listing = {Item("7", "p.tif")};
          },
-         {kOC, kVUP, kOA, kODs, kDF, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kOD, kDF, kCD, kCA, kCC},
          6,
          Join(kUpToArchive, {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
                              "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}),
@@ -178,32 +168,32 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
              h.lib.script.documents["D1"].listing = {Item("7", "p.tif")};
              h.lib.script.dataFileResults["7"] = -9;
          },
-         {kOC, kVUP, kOA, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kOD, kCD, kCA, kCC},
          6,
          Join(kUpToArchive, {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
                              "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
         {"archive name fails the name test: no search",
          [](Harness& h) { h.settings.sArchive = "FA-CT"; },
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(kUpToArchive, {"CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
         {"search fails",
          [](Harness& h) { h.lib.script.results[VornFn::SearchDocs4] = {-1}; },
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(kUpToArchive, {"SearchDocs4", "GetLastErrorMsg", "CloseArchiv", "Stop"}),
          {Critical(kLibraryMessage), Critical(kNothingFound)}},
         {"search finds nothing",
          [](Harness& /*h*/) {},
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
         {"search result holds its first line only",
          [](Harness& h) { h.lib.script.searchLines = {"D0\tv\tr\tc"}; },
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "GetNextLine2", "CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
@@ -211,7 +201,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
          [](Harness& h) {
              h.lib.script.searchLines = {"", "D1"};
          },
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(kUpToArchive, {"SearchDocs4", "GetNextLine2", "CloseArchiv", "Stop"}),
          {Critical(kNothingFound)}},
@@ -219,7 +209,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
          [](Harness& h) {
              h.lib.script.searchLines = {"header", "D1"};
          },
-         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kCD, kCA, kCC},
          7,
          Join(kUpToArchive,
               {"SearchDocs4", "GetNextLine2", "GetNextLine2", "GetNextLine2", "OpenDoc",
@@ -246,7 +236,7 @@ TEST(FetchRun, EachPathShowsItsTextsMakesItsCallsAndClosesWhatItOpened) {
 TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
     struct Row {
         const char* name;
-        const char* closeAfter;  // the event during or after which the close arrives
+        std::string closeAfter;  // the event during or after which the close arrives
         std::vector<std::string> texts;
         float progress;
         Names calls;
@@ -262,52 +252,52 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
                            {"GetDataFile", "CloseDoc", "OpenDoc", "ListDocData", "GetNextLine2",
                             "GetNextLine2", "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"});
     const std::vector<Row> rows = {
-        {"before the connection", "status:Opening connection...", {kOC}, 1, {}},
+        {"before the connection", "status:" + kOC, {kOC}, 1, {}},
         {"between the connection and the log-on: no log-on",
-         "status:Verifying username and password...",
-         {kOC, kVUP, kCC},
+         "status:" + kVU,
+         {kOC, kVU, kCC},
          3,
          {"SetConnectInfo", "Start", "Stop"}},
         {"after the log-on: no archive opened",
          "lib:Login2",
-         {kOC, kVUP, kOA, kCC},
+         {kOC, kVU, kOA, kCC},
          4,
          {"SetConnectInfo", "Start", "Login2", "Stop"}},
         {"at the query: no search, and no progress step after it",
-         "status:Querying documents...",
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         "status:" + kQD,
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          6,
          Join(kUpToArchive, {"CloseArchiv", "Stop"})},
         {"during the search: no document opened",
          "lib:SearchDocs4",
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          7,
          Join(Join(kUpToArchive, search), {"CloseArchiv", "Stop"})},
         {"at the first document: it does not open",
-         "status:Opening documents...",
-         {kOC, kVUP, kOA, kQD, kODs, kCA, kCC},
+         "status:" + kOD,
+         {kOC, kVU, kOA, kQD, kOD, kCA, kCC},
          7,
          Join(Join(kUpToArchive, search), {"CloseArchiv", "Stop"})},
         {"between two downloads of a document",
          "lib:GetDataFile",
-         {kOC, kVUP, kOA, kQD, kODs, kDF, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kDF, kCD, kCA, kCC},
          7,
          Join(Join(Join(kUpToArchive, search), firstDocument),
               {"CloseDoc", "CloseArchiv", "Stop"})},
         {"while a document closes: it closes, the next does not open",
-         "status:Closing documents...",
-         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kCA, kCC},
+         "status:" + kCD,
+         {kOC, kVU, kOA, kQD, kOD, kDF, kDF, kCD, kCA, kCC},
          7,
          Join(Join(Join(kUpToArchive, search), firstDocument),
               {"GetDataFile", "CloseDoc", "CloseArchiv", "Stop"})},
         {"before the hand-off",
-         "status:Closing connection...",
-         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         "status:" + kCC,
+         {kOC, kVU, kOA, kQD, kOD, kDF, kDF, kCD, kOD, kDF, kCD, kCA, kCC},
          7,
          all},
         {"during the disconnect: no question, no viewer",
          "lib:Stop",
-         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kDF, kDF, kCD, kOD, kDF, kCD, kCA, kCC},
          7,
          all},
         // Under a box, whatever its answer (OK is what Windows makes of a close to an OK box):
@@ -321,21 +311,21 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
          {Critical(kLibraryMessage)}},
         {"under the box of an archive that does not open: the connection closes",
          "message:",
-         {kOC, kVUP, kOA, kCC},
+         {kOC, kVU, kOA, kCC},
          4,
          Join(kUpToArchive, {"GetLastErrorMsg", "Stop"}),
          [](Harness& h) { h.lib.script.results[VornFn::OpenArchiv] = {-2}; },
          {Critical(kLibraryMessage)}},
         {"under a failed search's box: no progress step after it",
          "message:",
-         {kOC, kVUP, kOA, kQD, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kCA, kCC},
          6,
          Join(kUpToArchive, {"SearchDocs4", "GetLastErrorMsg", "CloseArchiv", "Stop"}),
          [](Harness& h) { h.lib.script.results[VornFn::SearchDocs4] = {-1}; },
          {Critical(kLibraryMessage)}},
         {"under a failed listing's box: the document closes, the next does not open",
          "message:",
-         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kCD, kCA, kCC},
          7,
          Join(Join(kUpToArchive, search),
               {"OpenDoc", "ListDocData", "GetLastErrorMsg", "CloseDoc", "CloseArchiv", "Stop"}),
@@ -343,7 +333,7 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
          {Critical(kLibraryMessage)}},
         {"under the TEMP box: the next document does not open",
          "message:",
-         {kOC, kVUP, kOA, kQD, kODs, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kCD, kCA, kCC},
          7,
          Join(Join(kUpToArchive, search), {"OpenDoc", "ListDocData", "GetNextLine2", "GetNextLine2",
                                            "GetNextLine2", "CloseDoc", "CloseArchiv", "Stop"}),
@@ -352,7 +342,7 @@ TEST(FetchRun, CloseRequestStopsTheRunAndClosesWhatIsOpen) {
         // Windows keeps a Yes/No box up through a close: the Yes pressed after it is no Yes.
         {"under the question, answered Yes: no viewer",
          "message:",
-         {kOC, kVUP, kOA, kQD, kODs, kDF, kDF, kCDs, kODs, kDF, kCDs, kCA, kCC},
+         {kOC, kVU, kOA, kQD, kOD, kDF, kDF, kCD, kOD, kDF, kCD, kCA, kCC},
          7,
          all,
          [](Harness& /*h*/) {},
@@ -609,7 +599,7 @@ TEST(FetchRun, PathsNoAnsiCallCanCreateAreNotHandedToTheLibrary) {
         } else {
             EXPECT_EQ(h.lib.CountOf(VornFn::GetDataFile), 0U);
             EXPECT_EQ(h.window.texts,
-                      (std::vector<std::string>{kOC, kVUP, kOA, kODs, kCDs, kCA, kCC}));
+                      (std::vector<std::string>{kOC, kVU, kOA, kOD, kCD, kCA, kCC}));
             EXPECT_EQ(h.desktop.messages, (std::vector<ShownMessage>{Critical(kNothingFound)}));
             EXPECT_TRUE(h.desktop.started.empty());
         }
@@ -890,10 +880,9 @@ TEST(FetchRun, DownloadsFollowTheWholeListingAndOnlySuccessesCount) {
                     "GetDataFile", "CloseDoc", "CloseArchiv", "Stop"}));
     // While the first file downloads the status still reads "Opening documents...".
     const std::vector<std::string> fromOpen(
+        std::find(h.timeline.events.begin(), h.timeline.events.end(), std::string("status:") + kOD),
         std::find(h.timeline.events.begin(), h.timeline.events.end(),
-                  std::string("status:") + kODs),
-        std::find(h.timeline.events.begin(), h.timeline.events.end(),
-                  std::string("status:") + kCDs));
+                  std::string("status:") + kCD));
     std::vector<std::string> downloadsAndTexts;
     for (const std::string& event : fromOpen) {
         if (event.starts_with("status:") || event.starts_with("lib:GetDataFile")) {
@@ -901,7 +890,7 @@ TEST(FetchRun, DownloadsFollowTheWholeListingAndOnlySuccessesCount) {
         }
     }
     EXPECT_EQ(downloadsAndTexts, (std::vector<std::string>{
-                                     std::string("status:") + kODs,
+                                     std::string("status:") + kOD,
                                      "lib:GetDataFile(8,1,C:\\Temp\\VORN_1.tif)",
                                      "lib:GetDataFile(8,2,C:\\Temp\\VORN_2.tif)",
                                      std::string("status:") + kDF,
@@ -1174,7 +1163,7 @@ TEST(FetchRun, EachStatusTextIsRepaintedAndEachCloseCallFollowsItsOwn) {
          3},
     };
     const std::map<std::string, std::string> textOf = {
-        {"lib:CloseDoc(", kCDs}, {"lib:CloseArchiv(", kCA}, {"lib:Stop(", kCC}};
+        {"lib:CloseDoc(", kCD}, {"lib:CloseArchiv(", kCA}, {"lib:Stop(", kCC}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         Harness h;

@@ -144,7 +144,7 @@ TEST(FillSettings, SettingsFileFillsOnlyTheKeyedValuesLeftEmpty) {
     launch.SetIni("Archive", "FILEARC");
     launch.SetIni("DocumentId", "99");
 
-    EXPECT_EQ(launch.Fill("/HST cmdhost/PWD cmdpw"), "Query not found \r\n");
+    EXPECT_EQ(launch.Fill("/HST cmdhost/PWD cmdpw"), test::kMissingQuery);
 
     EXPECT_EQ(launch.KeysRead(),
               (std::vector<std::string>{"Port", "UserName", "Module", "Program"}));
@@ -174,13 +174,13 @@ TEST(FillSettings, MissingListNamesOnlyWhatIsMissing) {
 
     Launch documentOnly;
     EXPECT_EQ(documentOnly.Fill("/DOC 123/HST h/PRT 1/USR u/PWD p/MDL m/PRG v"),
-              "Query not found \r\n");
+              test::kMissingQuery);
     EXPECT_EQ(documentOnly.settings.sDocumentId, "123");
 
     Launch partial;
-    EXPECT_EQ(partial.Fill("/PRT 1/MDL m/QRY q"),
-              "Hostname not found \r\nUsername not found \r\nPassword not found \r\n"
-              "Program path not found \r\n");
+    EXPECT_EQ(partial.Fill("/PRT 1/MDL m/QRY q"), test::kMissingHost + test::kMissingUserName +
+                                                      test::kMissingPassword +
+                                                      test::kMissingProgram);
 }
 
 TEST(FillSettings, PasswordNeverAppearsInTheMissingList) {
@@ -189,9 +189,8 @@ TEST(FillSettings, PasswordNeverAppearsInTheMissingList) {
     const std::string result = launch.Fill("/PWD " + sentinel);
     EXPECT_EQ(launch.settings.sPassword, sentinel);
     EXPECT_EQ(result.find(sentinel), std::string::npos);
-    EXPECT_EQ(result,
-              "Hostname not found \r\nPort Number not found \r\nUsername not found \r\n"
-              "Module not found \r\nQuery not found \r\nProgram path not found \r\n");
+    EXPECT_EQ(result, test::kMissingHost + test::kMissingPort + test::kMissingUserName +
+                          test::kMissingModule + test::kMissingQuery + test::kMissingProgram);
 }
 
 // A settings reader that fails, to provoke the procedure's own error report.

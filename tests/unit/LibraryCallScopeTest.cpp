@@ -9,6 +9,7 @@
 
 #include "archive/VornLibrary.h"
 #include "archive/clsVornArchive.h"
+#include "tests/support/Texts.h"
 
 namespace vorn {
 namespace {
@@ -117,11 +118,11 @@ TEST_F(LibraryCallScope, CoversTheLibraryCallAloneAndEndsWithIt) {
 TEST_F(LibraryCallScope, AnInterruptedReplyIsReportedForWhatItWas) {
     struct Case {
         ProbeModule::Throw fromAnsi;
-        const char* failure;
+        std::string failure;
     };
     const std::vector<Case> cases = {
-        {ProbeModule::Throw::BadAlloc, "Not enough memory to call the archive client library."},
-        {ProbeModule::Throw::Other, "The archive client library call failed unexpectedly."},
+        {ProbeModule::Throw::BadAlloc, test::kNoMemoryForCall},
+        {ProbeModule::Throw::Other, test::kCallFailed},
     };
     for (const Case& c : cases) {
         Use(c.fromAnsi);

@@ -46,8 +46,7 @@ TEST(RunDriver, MissingSettingsAreListedInOneBoxAndNothingElseHappens) {
     const std::vector<Row> rows = {
         {"nothing given", "", kAllMissing},
         {"a document id does not stand in for the query",
-         "/HST srv1/PRT 4711/USR clerk/PWD secret/MDL DMS/DOC D1/PRG view.exe",
-         "Query not found \r\n"},
+         "/HST srv1/PRT 4711/USR clerk/PWD secret/MDL DMS/DOC D1/PRG view.exe", kMissingQuery},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/Cp1252.h"
+#include "tests/support/Texts.h"
 
 namespace vorn {
 namespace {
@@ -19,8 +20,7 @@ TEST(VornLibraryLoader, WithoutAModuleNothingLoadsAndTextsUseCp1252) {
     loader.Install(nullptr);
     EXPECT_EQ(loader.Get<VornFn::Start>(), nullptr);
     ASSERT_TRUE(loader.LocalFailure().has_value());
-    EXPECT_EQ(*loader.LocalFailure(),
-              "The archive client library vorndmsclntlib.dll could not be loaded.");
+    EXPECT_EQ(*loader.LocalFailure(), test::kNotLoaded);
     EXPECT_EQ(loader.ToAnsi("\xC3\xA9"), "\xE9");
     EXPECT_EQ(loader.FromAnsi("\xE9"), "\xC3\xA9");
     loader.Install(nullptr);
@@ -53,9 +53,8 @@ struct NotLoadedCase {
 };
 
 TEST(VornLibraryLoader, NotLoadedNamesTheLibraryForTheInsertAndAnotherArchitectureAsSuch) {
-    const std::string arch = sizeof(void*) == 4 ? "32-bit" : "64-bit";
-    const std::string mustMatch =
-        " The library must match this program's architecture (" + arch + ").";
+    const std::string& mustMatch =
+        sizeof(void*) == 4 ? test::kArchitecture32 : test::kArchitecture64;
     const std::vector<NotLoadedCase> cases = {
         // Wine's text and Windows' for a library of the other architecture.
         {{193, "Bad EXE format for %1."}, "Bad EXE format for vorndmsclntlib.dll." + mustMatch},
@@ -78,9 +77,7 @@ TEST(VornLibraryLoader, NotLoadedNamesTheLibraryForTheInsertAndAnotherArchitectu
         loader.Install(std::make_unique<FailingModule>(c.why));
         EXPECT_EQ(loader.Get<VornFn::OpenDoc>(), nullptr);
         ASSERT_TRUE(loader.LocalFailure().has_value());
-        EXPECT_EQ(
-            *loader.LocalFailure(),
-            "The archive client library vorndmsclntlib.dll could not be loaded. " + c.expected);
+        EXPECT_EQ(*loader.LocalFailure(), test::kNotLoaded + " " + c.expected);
     }
     loader.Install(nullptr);
 }

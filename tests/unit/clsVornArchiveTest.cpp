@@ -20,6 +20,7 @@
 #include "archive/VornLibrary.h"
 #include "core/Cp1252.h"
 #include "tests/support/FakeExportTable.h"
+#include "tests/support/Texts.h"
 
 namespace vorn {
 namespace {
@@ -368,7 +369,7 @@ TEST_F(clsVornArchiveTest, BadPortFailsBeforeAnyLibraryCallAndSaysSo) {
         Reinstall();
         EXPECT_EQ(Archive().Connect("secret-host", port), -1) << "port [" << port << "]";
         const std::string message = Archive().GetLastErrorMessage();
-        EXPECT_EQ(message, "The port number is not a valid number.");
+        EXPECT_EQ(message, test::kPortNotNumber);
         EXPECT_TRUE(Library().calls.empty()) << "port [" << port << "]";
         EXPECT_TRUE(Module().lookups.empty()) << "port [" << port << "]";
     }
@@ -406,9 +407,7 @@ TEST_F(clsVornArchiveTest, MissingLibraryFailsEveryCallAndDescribesItself) {
     EXPECT_EQ(Archive().Login("anna", "S3cret-pw", "mod"), -1);
     EXPECT_EQ(Archive().GetNextLine(), "");
     const std::string message = Archive().GetLastErrorMessage();
-    EXPECT_EQ(message,
-              "The archive client library vorndmsclntlib.dll could not be loaded. The specified "
-              "module could not be found.");
+    EXPECT_EQ(message, test::kNotLoaded + " The specified module could not be found.");
     EXPECT_EQ(message.find("secret-host"), std::string::npos);
     EXPECT_EQ(message.find("S3cret-pw"), std::string::npos);
     EXPECT_TRUE(Library().calls.empty());
@@ -418,7 +417,7 @@ TEST_F(clsVornArchiveTest, MissingExportNamesTheFunctionUntilACallReachesTheLibr
     Module().missing = {"vorndmsOpenArchiv"};
     EXPECT_EQ(Archive().OpenArchive("FACT", 9), -1);
     EXPECT_EQ(Archive().GetLastErrorMessage(),
-              "The archive client library vorndmsclntlib.dll has no function vorndmsOpenArchiv.");
+              test::kLibrary + test::kNoFunction + "vorndmsOpenArchiv.");
     EXPECT_TRUE(Library().calls.empty());  // the library's own message was not asked for
 
     Library().results["vorndmsLogin2"] = -5;
@@ -434,8 +433,7 @@ TEST_F(clsVornArchiveTest, StartMissingAfterSetConnectInfoSucceededFailsConnect)
     Library().results["vorndmsSetConnectInfo"] = 2;
     EXPECT_EQ(Archive().Connect("secret-host", "80"), -1);
     const std::string message = Archive().GetLastErrorMessage();
-    EXPECT_EQ(message,
-              "The archive client library vorndmsclntlib.dll has no function vorndmsStart.");
+    EXPECT_EQ(message, test::kLibrary + test::kNoFunction + "vorndmsStart.");
     EXPECT_EQ(Library().Functions(), std::vector<std::string>{"vorndmsSetConnectInfo"});
 }
 
@@ -444,8 +442,7 @@ TEST_F(clsVornArchiveTest, MissingMessageFunctionIsDescribedInsteadOfTheLibrarys
     Library().results["vorndmsOpenArchiv"] = -3;
     EXPECT_EQ(Archive().OpenArchive("FACT", 9), -3);
     EXPECT_EQ(Archive().GetLastErrorMessage(),
-              "The archive client library vorndmsclntlib.dll has no function "
-              "vorndmsGetLastErrorMsg.");
+              test::kLibrary + test::kNoFunction + "vorndmsGetLastErrorMsg.");
 }
 
 TEST_F(clsVornArchiveTest, FoundExportIsKeptAndAMissingOneIsLookedUpAgain) {
@@ -490,17 +487,14 @@ TEST_F(clsVornArchiveTest, RunningOutOfMemoryBeforeTheCallFailsItAndSaysSo) {
         Reinstall();
         VornLibraryLoader::Instance().Install(std::make_unique<OutOfMemoryModule>());
         EXPECT_EQ(c.operation(Archive()), -1) << c.name;
-        EXPECT_EQ(Archive().GetLastErrorMessage(),
-                  "Not enough memory to call the archive client library.")
-            << c.name;
+        EXPECT_EQ(Archive().GetLastErrorMessage(), test::kNoMemoryForCall) << c.name;
         EXPECT_TRUE(Library().calls.empty()) << c.name;
     }
 
     Reinstall();
     VornLibraryLoader::Instance().Install(std::make_unique<OutOfMemoryModule>());
     EXPECT_EQ(Archive().Connect("srv1", "80"), -1);
-    EXPECT_EQ(Archive().GetLastErrorMessage(),
-              "Not enough memory to call the archive client library.");
+    EXPECT_EQ(Archive().GetLastErrorMessage(), test::kNoMemoryForCall);
     EXPECT_TRUE(Library().calls.empty());
 }
 

@@ -579,7 +579,7 @@ TEST_F(FrmMain, FirstActivationRunsOnceReportsMissingSettingsThenUnloads) {
         {"", test::kAllMissing, SW_SHOWNORMAL, false},
         {"", test::kAllMissing, SW_SHOWNOACTIVATE, false},
         {"", test::kAllMissing, SW_SHOWMINNOACTIVE, false},
-        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", "Query not found \r\n", SW_SHOWNORMAL, true},
+        {"/HST h/PRT 1/USR u/PWD p/MDL m/PRG v.exe", test::kMissingQuery, SW_SHOWNORMAL, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);

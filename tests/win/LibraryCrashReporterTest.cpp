@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/win32/Handles.h"
+#include "core/win32/Win32Text.h"
+#include "tests/support/Texts.h"
 #include "tests/win/TestFiles.h"
 #include "tools/MessageBoxProbe.h"
 
@@ -70,10 +72,10 @@ TEST_P(LibraryCrashReporterTest, ShowsTheReportThenEndsWithTheCode) {
     }
     ASSERT_NE(box, nullptr) << "no box before the process ended";
     EXPECT_EQ(test::CaptionOf(box), L"VornArchive");
-    EXPECT_EQ(contents.prompt,
-              std::wstring(L"Function: GetVornArchiveImage\r\nNumber: ") + c.number +
-                  L"\r\nDescription: The archive client library "
-                  L"vorndmsclntlib.dll failed unexpectedly in vorndmsGetDataFile.");
+    EXPECT_EQ(contents.prompt, std::wstring(L"Function: GetVornArchiveImage\r\nNumber: ") +
+                                   c.number + L"\r\nDescription: " +
+                                   Widen(test::kLibrary + test::kCrashedIn) +
+                                   L"vorndmsGetDataFile.");
     EXPECT_EQ(contents.buttons, std::vector<int>{IDOK});
     EXPECT_TRUE(contents.icon);
     test::Click(GetDlgItem(box, IDOK));

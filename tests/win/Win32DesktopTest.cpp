@@ -17,6 +17,7 @@
 #include "core/win32/ModuleFile.h"
 #include "core/win32/Win32Text.h"
 #include "fetch/ViewerHandOff.h"
+#include "tests/support/Texts.h"
 #include "tests/win/TestFiles.h"
 
 namespace vorn::win32 {
@@ -182,8 +183,7 @@ TEST_P(Win32DesktopShowMessage, ShowsTheBoxAndReturnsTheButtonPressed) {
     EXPECT_EQ(report, box.report);
 }
 
-const std::string kQuestion =
-    "2 fichiers ont \xC3\xA9t\xC3\xA9 retrouv\xC3\xA9s! Voulez-vous tous les afficher?";
+const std::string kQuestion = "2" + test::kQuestionTail;
 
 INSTANTIATE_TEST_SUITE_P(
     Boxes, Win32DesktopShowMessage,

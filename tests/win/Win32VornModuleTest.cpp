@@ -13,6 +13,7 @@
 #include "archive/VornLibrary.h"
 #include "archive/clsVornArchive.h"
 #include "core/win32/Win32Text.h"
+#include "tests/support/Texts.h"
 #include "tests/win/TestFiles.h"
 
 namespace vorn::win32 {
@@ -73,8 +74,7 @@ const std::vector<Operation>& Operations() {
 }
 
 TEST_F(Win32VornModuleLoading, MissingLibraryFailsEveryCallAndTellsWhyWithoutLaunchValues) {
-    const std::string expected = std::string("The archive client library ") + kLibraryFileName +
-                                 " could not be loaded. " + SystemErrorText(ERROR_MOD_NOT_FOUND);
+    const std::string expected = test::kNotLoaded + " " + SystemErrorText(ERROR_MOD_NOT_FOUND);
     for (const Operation& operation : Operations()) {
         SCOPED_TRACE(operation.name);
         EXPECT_EQ(operation.call(Archive()), -1);
@@ -95,15 +95,14 @@ TEST_F(Win32VornModuleLoading, LibraryOfTheOtherArchitectureIsNamedAndExplained)
     ASSERT_NE(insert, std::string::npos) << system;
     Provide(L"fixture_vornlib_other_arch.dll");
 #ifdef _WIN64
-    const char* const arch = "64-bit";
+    const std::string& mustMatch = test::kArchitecture64;
 #else
-    const char* const arch = "32-bit";
+    const std::string& mustMatch = test::kArchitecture32;
 #endif
     EXPECT_EQ(Archive().OpenArchive("ARC", 9), -1);
-    EXPECT_EQ(Archive().GetLastErrorMessage(),
-              std::string("The archive client library vorndmsclntlib.dll could not be loaded. ") +
-                  system.substr(0, insert) + kLibraryFileName + system.substr(insert + 2) +
-                  " The library must match this program's architecture (" + arch + ").");
+    EXPECT_EQ(Archive().GetLastErrorMessage(), test::kNotLoaded + " " + system.substr(0, insert) +
+                                                   kLibraryFileName + system.substr(insert + 2) +
+                                                   mustMatch);
 }
 
 TEST_F(Win32VornModuleLoading, LibraryThatAppearsLaterIsLoadedAtTheNextCall) {

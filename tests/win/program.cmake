@@ -16,17 +16,10 @@ add_custom_target(window_test_tools ALL
 
 set(VORN_RUN_PROGRAM bash ${CMAKE_CURRENT_LIST_DIR}/run_program.sh $<TARGET_FILE_DIR:msgbox_answer>
                      $<TARGET_FILE:marker_vornlib> $<TARGET_FILE:VornDocumentFetcher>)
-# The whole missing list, as the tests' support writes it once; its escapes \r\n are the form
-# msgbox_answer reports the prompt in.
-set(VORN_BOXES_HEADER ${PROJECT_SOURCE_DIR}/tests/support/ProgramBoxes.h)
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${VORN_BOXES_HEADER})
-file(READ ${VORN_BOXES_HEADER} VORN_BOXES)
-if(NOT VORN_BOXES MATCHES "kAllMissing =([^;]*);")
-  message(FATAL_ERROR "${VORN_BOXES_HEADER}: no kAllMissing")
-endif()
-string(REGEX MATCHALL "\"[^\"]*\"" VORN_ALL_MISSING "${CMAKE_MATCH_1}")
-string(REPLACE "\"" "" VORN_ALL_MISSING "${VORN_ALL_MISSING}")
-string(REPLACE ";" "" VORN_ALL_MISSING "${VORN_ALL_MISSING}")
+# The whole missing list from the tests' copy of the texts, each line followed by the escapes
+# \r\n, the form msgbox_answer reports the prompt in.
+vorn_test_missing_list(VORN_ALL_MISSING "\\r\\n")
+vorn_test_missing_list(VORN_SOME_MISSING "\\r\\n" Port Password Module Program)
 
 # Every whole-program test answers boxes by their title, so no two may show one at a time.
 add_test(NAME program_missing_settings_all
@@ -35,7 +28,7 @@ add_test(NAME program_missing_settings_all
 add_test(NAME program_missing_settings_some
          COMMAND ${VORN_RUN_PROGRAM} ${CMAKE_CURRENT_BINARY_DIR}/run/missing_some 96
                  "/hst srv1 /USR anne/QRY  a b /DOC 12"
-                 "Port Number not found \\r\\nPassword not found \\r\\nModule not found \\r\\nProgram path not found \\r\\n")
+                 "${VORN_SOME_MISSING}")
 set_tests_properties(program_missing_settings_all program_missing_settings_some win_tests
                      PROPERTIES RESOURCE_LOCK vorn_message_boxes)
 
