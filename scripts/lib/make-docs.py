@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 """Writes the documents' parts that follow from the lists: from the settings list
-(core/settings.json) the user guide's switch table, its sentence naming the keys and its
-missing-settings row, the deployment guide's property table, and the sample settings file's
-paragraph on the switches and its [GENERAL] section; from the item rules (fetch/item-rules.json)
-the user guide's lists of the refused characters, the characters kept, and the skipped types.
-Nothing else in those files is touched.
+(core/settings.json) the user guide's switch table and its sentence naming the keys, the
+deployment guide's property table, and the sample settings file's paragraph on the switches and
+its [GENERAL] section; from the item rules (fetch/item-rules.json) the user guide's lists of the
+refused characters, the characters kept, and the skipped types; from the fixed texts
+(core/texts.json) the user guide's table of messages. Nothing else in those files is touched.
 
 Usage: make-docs.py [--check] [ROOT]   (ROOT: the checkout this file is in)
   --check  writes nothing; fails, naming each file, when a file is not as it would be written
@@ -18,6 +18,7 @@ from pathlib import Path
 
 SETTINGS = "core/settings.json"
 ITEM_RULES = "fetch/item-rules.json"
+TEXTS = "core/texts.json"
 USER_GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
@@ -83,14 +84,23 @@ def keys_paragraph(settings: list[dict]) -> str:
     return textwrap.fill(text, 98) + "\n"
 
 
-def missing_row(text: str, settings: list[dict]) -> str:
-    """The messages table's row of the missing-settings box: the lines it may show, in order."""
-    lines = ", ".join(f'"{s["missing"].strip()}"' for s in settings if s.get("missing"))
-    head = "| One or more lines such as "
-    found = re.search(r"^" + re.escape(head) + r"[^|]*\|", text, re.M)
-    if not found:
-        raise Unwritable(f"{USER_GUIDE}: no messages row beginning {head.strip()!r}")
-    return text[:found.start()] + head + lines + " |" + text[found.end():]
+def messages_table(texts: dict, settings: list[dict]) -> str:
+    """The messages table: each row of the list, its {Name}s filled in from the texts."""
+    named = {name: text.strip() for group in ("status", "notices", "failures")
+             for name, text in texts[group].items()}
+    named["MissingLines"] = ", ".join(f'"{s["missing"].strip()}"' for s in settings
+                                      if s.get("missing"))
+
+    def filled(text: str) -> str:
+        unknown = set(re.findall(r"\{(\w+)\}", text)) - set(named)
+        if unknown:
+            raise Unwritable(f"{TEXTS}: the guide names no text {', '.join(sorted(unknown))}")
+        return re.sub(r"\{(\w+)\}", lambda m: named[m.group(1)], text)
+
+    table = row("Message", "Meaning, and what to do") + "|---|---|\n"
+    for message in texts["guide"]:
+        table += row(filled(message["message"]), filled(message["meaning"]))
+    return table
 
 
 def property_table(settings: list[dict]) -> str:
@@ -158,7 +168,8 @@ def written(root: Path) -> dict[str, str]:
     guide = (root / USER_GUIDE).read_text(encoding="utf-8")
     guide = between(guide, "the switch table", switch_table(settings), USER_GUIDE)
     guide = between(guide, "the keys", keys_paragraph(settings), USER_GUIDE)
-    guide = missing_row(guide, settings)
+    texts = json.loads((root / TEXTS).read_text(encoding="utf-8"))
+    guide = between(guide, "the messages", messages_table(texts, settings), USER_GUIDE, TEXTS)
     rules = json.loads((root / ITEM_RULES).read_text(encoding="utf-8"))
     for name, body in [("the refused characters", refused_list(rules)),
                        ("the kept characters", kept_paragraph(rules)),

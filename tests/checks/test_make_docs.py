@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """scripts/lib/make-docs.py over a small tree: it writes the settings' parts of the guides and the
-sample, and the item rules' parts of the user guide, from the lists, leaves the rest of each file
-alone, and --check fails on a hand edit of a generated part and on a list changed without a
-run."""
+sample, and the item rules' and the messages' parts of the user guide, from the lists, leaves the
+rest of each file alone, and --check fails on a hand edit of a generated part and on a list
+changed without a run."""
 import json
 import tempfile
 import unittest
@@ -12,6 +12,7 @@ from checker_table import run_checker, script
 
 SETTINGS = "core/settings.json"
 ITEM_RULES = "fetch/item-rules.json"
+TEXTS = "core/texts.json"
 GUIDE = "docs/user-guide.md"
 DEPLOYMENT = "docs/deployment.md"
 SAMPLE = "packaging/VornDocumentFetcher.ini"
@@ -36,6 +37,13 @@ RULES = {"refused": [{"characters": "\\/", "why": "which leave the folder"},
                                  {"why": "Disk images, which mount", "types": ["iso"]}]}
 
 
+TEXTS_LIST = {"status": {"Opening": "Opening..."}, "notices": {"Nothing": "Aucun!"},
+              "failures": {"Port": " The port is bad. "},
+              "guide": [{"message": "One or more lines such as {MissingLines}",
+                         "meaning": "Add them."},
+                        {"message": '"{Port}"', "meaning": 'Fix it; "{Nothing}" follows.'}]}
+
+
 def part(name: str, body: str, source: str = SETTINGS) -> str:
     return f"<!-- {name}: {HOW.format(source)} -->\n{body}<!-- end of {name} -->\n"
 
@@ -52,12 +60,12 @@ GUIDE_TEXT = ("# Guide\n\nHand-written.\n\n" + part("the switch table", """\
 `VornDocumentFetcher.ini`, in the program's own folder, gives the values the command line leaves
 out. The program only reads it. Section `[GENERAL]`, keys `Host` and `Token`. The query and the
 archive come from the command line only.
-""") + """
-| Message | Meaning |
+""") + "\n" + part("the messages", """\
+| Message | Meaning, and what to do |
 |---|---|
 | One or more lines such as "Hostname not found", "Token not found", "Query not found" | Add them. |
-| "Aucun" | Nothing. |
-
+| "The port is bad." | Fix it; "Aucun!" follows. |
+""", TEXTS) + """
 ## Items
 
 """ + part("the refused characters", """\
@@ -90,6 +98,7 @@ Host=h.example
 Token=
 """
 TREE = {SETTINGS: json.dumps({"settings": LIST}), ITEM_RULES: json.dumps(RULES),
+        TEXTS: json.dumps(TEXTS_LIST),
         GUIDE: GUIDE_TEXT, DEPLOYMENT: DEPLOYMENT_TEXT, SAMPLE: SAMPLE_TEXT}
 
 
@@ -167,10 +176,28 @@ class MakeDocsTest(unittest.TestCase):
         self.assertIn("- Disk images, which mount: `.iso` `.vhdx`.\n", guide)
         self.assertIn("of any script, `-` among them", guide)
 
+    def test_a_text_changed_in_the_list_alone_reaches_the_messages_table(self):
+        texts = json.loads(json.dumps(TEXTS_LIST))
+        texts["failures"]["Port"] = "The port is not a number."
+        texts["guide"].append({"message": '"{Opening}"', "meaning": "Wait."})
+        files = dict(TREE, **{TEXTS: json.dumps(texts)})
+        status, lines, _ = self.run_on(files, "--check")
+        self.assertEqual((status, [line.split()[1] for line in lines]), (1, [GUIDE]))
+        guide = self.run_on(files)[2][GUIDE]
+        self.assertIn('| "The port is not a number." | Fix it; "Aucun!" follows. |\n'
+                      '| "Opening..." | Wait. |\n', guide)
+
+    def test_a_row_naming_no_text_is_refused(self):
+        texts = json.loads(json.dumps(TEXTS_LIST))
+        texts["guide"][1]["meaning"] = "{Nothing} or {Gone} or {Lost}"
+        status, lines, after = self.run_on(dict(TREE, **{TEXTS: json.dumps(texts)}))
+        self.assertEqual((status, lines), (1, [f"make-docs: {TEXTS}: the guide names no text "
+                                               "Gone, Lost"]))
+
     def test_a_document_without_its_markers_is_refused(self):
         for path, old in [(GUIDE, "<!-- end of the switch table -->\n"),
                           (DEPLOYMENT, "<!-- the property table: "),
-                          (GUIDE, "| One or more lines such as "),
+                          (GUIDE, "<!-- end of the messages -->\n"),
                           (GUIDE, "<!-- end of the skipped types -->\n"),
                           (SAMPLE, "[GENERAL]\n")]:
             with self.subTest(f"{path}: {old}"):
