@@ -24,7 +24,7 @@ suite lint scripts/lint.sh build/native build/win32
 suite "Wine tests" scripts/lib/with-display.sh scripts/lib/wine-tests.sh win32 win64
 
 # The user guide's pictures, drawn anew by the program and compared with docs/pictures (~1 min).
-suite pictures python3 scripts/lib/test-pictures.py build/win32
+suite pictures python3 tests/pictures/test-pictures.py build/win32
 
 # Release builds are reproducible: each architecture built twice from clean, every executable,
 # static library and ZIP compared byte for byte (about 15 s each).
