@@ -20,4 +20,7 @@ std::string_view TrimAnyOf(std::string_view text, std::string_view characters);
 // Equal when the texts differ at most in the case of ASCII letters.
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+// The text with its ASCII letters in lower case, every other byte as it is.
+std::string ToLowerAscii(std::string_view text);
+
 }  // namespace vorn

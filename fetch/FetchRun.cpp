@@ -1,7 +1,6 @@
 // GetVornArchiveImage: one archive connection from connect to disconnect, then the hand-off.
 #include "fetch/FetchRun.h"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,7 @@
 #include "archive/LibraryPath.h"
 #include "archive/clsVornArchive.h"
 #include "core/ErrorReport.h"
+#include "core/Text.h"
 #include "core/VornTexts.h"
 #include "fetch/ItemRules.h"
 #include "fetch/SearchStatement.h"
@@ -263,10 +263,7 @@ private:
     // lacks). Judged once a run for each type, whatever its case: a listing of 30,000 .tif items
     // costs one look-up.
     bool ActsWhenOpened(std::string_view type) {
-        std::string key(type);
-        std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        });
+        std::string key = ToLowerAscii(type);
         const auto known = typesActing_.find(key);
         if (known != typesActing_.end()) {
             return known->second;
